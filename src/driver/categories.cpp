@@ -1,0 +1,87 @@
+// The category loops: the only code that stores into the working record.
+#include <span>
+
+#include "driver/settings_table.h"
+#include "driver/setup.h"
+#include "menus/menus.h"
+
+namespace vsw {
+namespace {
+
+const Setting* setting_at(const Menu& category, int16_t row) {
+  for (const Setting& s : SETTINGS)
+    if (s.category == &category && s.row == row) return &s;  // a chain's first page comes first
+  return nullptr;
+}
+
+uint8_t committed_value() { return static_cast<uint8_t>(last_choice & 0xFF); }
+
+// A plain or OFF/ON setting: one value menu, committed with Left.
+Outcome run_value(Console& con, SettingsRecord& record, const Setting& s) {
+  paint_menu(con, *s.menu);
+  if (run_menu(con, *s.menu, LABEL_COLUMN, record[s.byte]) != PREVIOUS_MENU) return Outcome::shutdown;
+  if (s.kind == SettingKind::off_on) {
+    // The OFF/ON menu serves four categories, so closing it is ours to do.
+    con.set_window(32, 4, 55, 23);
+    con.set_background(BLUE);
+    con.clear_window();
+    paint_menu(con, *s.category);
+  }
+  record[s.byte] = committed_value();
+  return Outcome::main_menu;
+}
+
+// A paged setting: MORE opens the next page; Left on a later page steps back
+// one page with MORE marked in the page before; only page 1 commits.
+Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting> pages) {
+  size_t page = 0;
+  paint_menu(con, *pages[0].menu);
+  int16_t start = record[pages[0].byte];
+  for (;;) {
+    const Setting& s = pages[page];
+    const int16_t result = run_menu(con, *s.menu, LABEL_COLUMN, start);
+    if (result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
+      ++page;
+      paint_menu(con, *pages[page].menu);
+      start = record[pages[page].byte];
+      continue;
+    }
+    if (result != PREVIOUS_MENU) return Outcome::shutdown;
+    record[s.byte] = committed_value();
+    if (page == 0) return Outcome::main_menu;
+    --page;
+    record[pages[page].byte] = MORE_ROW;
+    const int16_t left = pages[page].menu->column;
+    con.set_window(left, 4, static_cast<int16_t>(left + 20), 23);
+    start = MORE_ROW;
+  }
+}
+
+}  // namespace
+
+Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
+  const Menu* menu = nullptr;
+  for (const Category& c : CATEGORIES)
+    if (c.main_row == main_row) menu = c.menu;
+  if (menu == nullptr) return Outcome::shutdown;
+
+  paint_menu(con, *menu);
+  int16_t row = 4;
+  for (;;) {
+    const int16_t result = run_menu(con, *menu, LABEL_COLUMN, row);
+    if (result == PREVIOUS_MENU) {
+      con.set_window(5, 4, 25, 24);
+      return Outcome::main_menu;
+    }
+    const Setting* s = setting_at(*menu, result);
+    if (s == nullptr) return Outcome::shutdown;
+    const Outcome outcome =
+        s->kind == SettingKind::page ? run_chain(con, record, chain_of(*s)) : run_value(con, record, *s);
+    if (outcome == Outcome::shutdown) return outcome;
+    // Commit: the value menu has repainted the category menu on its way out.
+    row = s->row;
+    con.set_window(19, 4, 34, 22);
+  }
+}
+
+}  // namespace vsw

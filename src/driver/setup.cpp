@@ -1,0 +1,81 @@
+#include "driver/setup.h"
+
+#include "menus/menus.h"
+#include "screen/draw.h"
+
+namespace vsw {
+namespace {
+
+constexpr const char* TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+
+void start_up(Console& con) {
+  con.set_cursor_shape(CURSOR_HIDDEN);
+  con.set_window(1, 1, 80, 25);
+  con.set_background(BLUE);
+  con.clear_window();
+  con.set_foreground(WHITE);
+  draw_screen_frame(con);
+  con.move_cursor(10, 2);
+  con.write_formatted("%s", TITLE);
+
+  con.set_background(LIGHT_GREY);
+  con.move_cursor(6, 24);
+  con.set_foreground(RED);
+  con.write_formatted("  %c %c", 24, 25);
+  con.set_foreground(BLACK);
+  con.write_formatted("%s", " :Move Cursor/Select Settings   ");
+  con.set_foreground(RED);
+  con.write_formatted("%c", 27);
+  con.set_foreground(BLACK);
+  con.write_formatted("%s", " :Previous Menu   ");
+  con.set_foreground(RED);
+  con.write_formatted("%c", 26);
+  con.set_foreground(BLACK);
+  con.write_formatted("%s", " :Next Menu  ");
+
+  draw_main_menu(con);
+}
+
+void shut_down(Console& con) {
+  con.set_window(1, 1, 80, 25);
+  con.set_foreground(WHITE);
+  con.set_background(BLACK);
+  con.clear_window();
+  con.set_cursor_shape(CURSOR_NORMAL);
+}
+
+}  // namespace
+
+void draw_main_menu(Console& con) { paint_menu(con, MAIN_MENU); }
+
+int16_t run_main_menu(Console& con, int16_t column, int16_t start_row) {
+  return run_menu(con, MAIN_MENU, column, start_row);
+}
+
+int run_setup(Console& con, Shell& shell, SettingsRecord& record) {
+  record = DEFAULT_SETTINGS;
+  last_choice = 0;
+  try {
+    start_up(con);
+    int16_t resume = 4;
+    for (Outcome outcome = Outcome::main_menu; outcome == Outcome::main_menu;) {
+      const int16_t choice = run_main_menu(con, LABEL_COLUMN, resume);
+      resume = choice;
+      if (choice >= 4 && choice <= 14 && choice % 2 == 0) {
+        outcome = run_category(con, record, choice);
+      } else if (choice == 16) {
+        run_save(con, shell, record);
+      } else if (choice == 18) {
+        outcome = run_exit(con);
+      } else {
+        outcome = Outcome::shutdown;
+      }
+    }
+  } catch (const InputClosed&) {
+    // No key can come any more: leave the way every other ending does.
+  }
+  shut_down(con);
+  return 0;
+}
+
+}  // namespace vsw

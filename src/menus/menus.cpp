@@ -1,0 +1,92 @@
+#include "menus/menus.h"
+
+#include "screen/draw.h"
+
+namespace vsw {
+
+uint16_t last_choice = 0;
+
+namespace {
+
+// Twelve double lines, written as the format itself.
+constexpr char UNDERLINE[] = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+
+// The first item's row when the start row is not one of the menu's rows; the
+// record never holds such a row, but a navigator must still show something.
+int16_t known_row(const Menu& menu, int16_t row) {
+  return label_of(menu, row) != nullptr ? row : menu.items.front().row;
+}
+
+int16_t next_row(const Menu& menu, int16_t row, int step) {
+  const int16_t first = menu.items.front().row;
+  const int16_t last = menu.items.back().row;
+  if (step > 0) return row == last ? first : static_cast<int16_t>(row + 2);
+  return row == first ? last : static_cast<int16_t>(row - 2);
+}
+
+void close_menu(Console& con, const Menu& menu) {
+  if (menu.erase.right != 0) {
+    con.set_window(menu.erase.left, menu.erase.top, menu.erase.right, menu.erase.bottom);
+    con.set_background(BLUE);
+    con.clear_window();
+  }
+  if (menu.below != nullptr) paint_menu(con, *menu.below);
+}
+
+}  // namespace
+
+void paint_menu(Console& con, const Menu& menu) {
+  draw_menu_box(con, menu.column, 5);
+  if (menu.title != nullptr) {
+    con.set_foreground(RED);
+    con.move_cursor(3, 2);
+    con.write_formatted("%s", menu.title);
+    con.set_foreground(WHITE);
+    con.move_cursor(3, 3);
+    con.write_formatted(UNDERLINE);
+  }
+  con.set_foreground(BLACK);
+  for (const MenuItem& i : menu.items) {
+    con.move_cursor(3, i.row);
+    con.write_formatted("%s", i.label);
+  }
+}
+
+int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_row) {
+  const bool value = menu.kind == MenuKind::value;
+  int16_t row = known_row(menu, start_row);
+  const auto on_more = [&] { return menu.has_more && row == MORE_ROW; };
+  paint_highlight(con, column, row, label_of(menu, row));
+  for (;;) {
+    const uint8_t key = con.read_key();
+    if (value && key == KEY_TILDE) return row;
+    if (key == KEY_ENTER) {
+      if (!value || on_more()) return row;
+      continue;
+    }
+    if (key == KEY_BACKSPACE || key == KEY_ESCAPE || !is_control_byte(key)) continue;
+    // Any other control byte leads an extended key: the next byte is its scan code.
+    const uint8_t scan = con.read_key();
+    if (scan == SCAN_DOWN || scan == SCAN_UP) {
+      paint_normal(con, column, row, label_of(menu, row));
+      row = next_row(menu, row, scan == SCAN_DOWN ? 1 : -1);
+      paint_highlight(con, column, row, label_of(menu, row));
+    } else if (scan == SCAN_RIGHT) {
+      if (!value || on_more()) return row;
+    } else if (scan == SCAN_LEFT && menu.kind != MenuKind::main) {
+      close_menu(con, menu);
+      if (value) last_choice = static_cast<uint16_t>(row);
+      return PREVIOUS_MENU;
+    }
+  }
+}
+
+#define VSW_DEFINE_MENU(name, NAME)                                             \
+  void draw_##name##_menu(Console& con) { paint_menu(con, NAME##_MENU); }      \
+  int16_t run_##name##_menu(Console& con, int16_t column, int16_t start_row) { \
+    return run_menu(con, NAME##_MENU, column, start_row);                       \
+  }
+VSW_MENUS(VSW_DEFINE_MENU)
+#undef VSW_DEFINE_MENU
+
+}  // namespace vsw

@@ -1,0 +1,114 @@
+// The console: an in-memory 80x25 text screen of code page 437 bytes and PC
+// attribute bytes, with a current window, a current attribute and one cursor.
+// Everything the utility draws lands here; a presenter (the terminal backend,
+// the picture tool, a test) reads the cells. Nothing here knows a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace vsw {
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_ROWS = 25;
+
+// PC text colours, by number.
+inline constexpr uint8_t BLACK = 0;
+inline constexpr uint8_t BLUE = 1;
+inline constexpr uint8_t RED = 4;
+inline constexpr uint8_t LIGHT_GREY = 7;
+inline constexpr uint8_t WHITE = 15;
+
+enum CursorShape : uint8_t { CURSOR_HIDDEN = 0, CURSOR_NORMAL = 2 };
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Window {
+  int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
+  friend bool operator==(const Window&, const Window&) = default;
+};
+
+// Thrown by a key source when no key can ever come again (end of input, the
+// terminal hung up). The main routine answers it with its shutdown path.
+struct InputClosed {};
+
+class Console;
+
+// Where key bytes come from. A terminal presents the console before it waits.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  virtual uint8_t next_key(const Console& screen) = 0;
+};
+
+// One argument of write_formatted: a text for "%s" or a character for "%c".
+struct FormatArg {
+  FormatArg(const char* s) : text(s) {}  // NOLINT(google-explicit-constructor)
+  FormatArg(int c) : ch(c) {}                  // NOLINT(google-explicit-constructor)
+  const char* text = nullptr;
+  int ch = 0;
+};
+
+class Console {
+ public:
+  explicit Console(KeySource& keys);
+
+  void set_window(int16_t left, int16_t top, int16_t right, int16_t bottom);
+  void clear_window();
+  void set_foreground(uint8_t colour);
+  void set_background(uint8_t colour);
+  void move_cursor(int16_t column, int16_t row);
+  void write_formatted(const char* format, std::initializer_list<FormatArg> args = {});
+  template <typename... Args>
+  void write_formatted(const char* format, Args... args) {
+    write_formatted(format, {FormatArg(args)...});
+  }
+  uint8_t read_key();
+  void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
+
+  // What presenters and tests read.
+  const Cell& cell(int column, int row) const;  // 1-based screen position
+  const std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS>& cells() const { return cells_; }
+  Window window() const { return window_; }
+  uint8_t attribute() const { return attr_; }
+  int cursor_column() const { return cursor_col_; }  // screen column, 1-based
+  int cursor_row() const { return cursor_row_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
+  unsigned bells() const { return bells_; }
+  // The screen as 25 lines of UTF-8 text, code page 437 glyphs translated.
+  std::string to_text() const;
+
+ private:
+  void put_byte(uint8_t byte);  // the one write path: controls, wrap, scroll
+  Cell& at(int column, int row);
+
+  KeySource& keys_;
+  std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+  Window window_{1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
+  uint8_t attr_ = 0x07;
+  int cursor_col_ = 1;
+  int cursor_row_ = 1;
+  CursorShape cursor_shape_ = CURSOR_NORMAL;
+  unsigned bells_ = 0;
+};
+
+// Key bytes the navigators name.
+inline constexpr uint8_t KEY_BACKSPACE = 8;
+inline constexpr uint8_t KEY_ENTER = 13;
+inline constexpr uint8_t KEY_ESCAPE = 27;
+inline constexpr uint8_t KEY_TILDE = 126;
+// Scan codes: the byte after the lead byte of a key without a character.
+inline constexpr uint8_t SCAN_UP = 72;
+inline constexpr uint8_t SCAN_LEFT = 75;
+inline constexpr uint8_t SCAN_RIGHT = 77;
+inline constexpr uint8_t SCAN_DOWN = 80;
+
+constexpr bool is_control_byte(uint8_t byte) { return byte < 32 || byte == 127; }
+
+}  // namespace vsw
