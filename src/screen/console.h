@@ -29,6 +29,12 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// Whether two cells look the same on a screen: a blank's foreground never shows.
+constexpr bool looks_alike(const Cell& a, const Cell& b) {
+  if (a.ch != b.ch || (a.attr & 0xF0) != (b.attr & 0xF0)) return false;
+  return a.ch == ' ' || a.ch == 0 || a.ch == 255 || (a.attr & 0x0F) == (b.attr & 0x0F);
+}
+
 struct Window {
   int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
   friend bool operator==(const Window&, const Window&) = default;
