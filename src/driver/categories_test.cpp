@@ -1,1 +1,287 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/settings_table.h"
+#include "driver/setup.h"
+#include "driver/test_support.h"
+#include "menus/menus.h"
+
+namespace vsw {
+namespace {
+
+using namespace vsw::testing;
+
+int main_row_of(const Menu* category) {
+  for (const Category& c : CATEGORIES)
+    if (c.menu == category) return c.main_row;
+  return 0;
+}
+
+// From the start-up highlight on COMMAND into the setting's (first) value menu.
+Keys open_setting(Field byte) {
+  const Setting& s = SETTINGS[byte];
+  return k::down * steps(4, main_row_of(s.category)) + k::enter + k::down * steps(4, s.row) + k::right;
+}
+
+// From a category menu back to the main menu, then SAVE.
+Keys save_from_main(Field byte) {
+  return k::down * steps(main_row_of(SETTINGS[byte].category), 16) + k::enter;
+}
+
+void expect_screens_alike(const Console& got, const Console& want, const std::string& what,
+                          int skip_col = 0, int skip_row = 0) {
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      if (c == skip_col && r == skip_row) continue;
+      ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r)))
+          << what << ": cell " << c << "," << r << "\n got:\n" << got.to_text() << "want:\n" << want.to_text();
+    }
+}
+
+struct Edit {
+  Field byte;
+  Keys moves;  // inside the value menu, before Left commits
+  uint8_t expected;
+};
+
+const Edit SINGLE_PAGE_EDITS[] = {
+    {emulation, k::down, 4},           {ram_usage, k::down * 2, 6},     {graphic_dir, k::down, 4},
+    {quiet_mode, k::down, 4},          {auto_online, k::down, 2},       {zero_style, k::down, 4},
+    {std_table, k::down, 4},           {ibm_table, k::up, 4},           {code_page, k::down * 5, 12},
+    {print_quality, k::down * 2, 6},   {print_pitch, k::up, 14},        {italics_mode, k::down, 4},
+    {multi_part, k::down, 4},          {paper_out, k::down, 2},         {asf_mode, k::down * 2, 6},
+    {top_margin_cut, k::down, 4},      {top_margin_asf, k::down * 2, 6}, {top_margin_trc, k::down * 3, 8},
+    {bottom_margin, k::up * 2, 10},    {line_spacing, k::down, 12},     {tear_off, k::up, 4},
+    {auto_lf, k::down, 4},             {auto_cr, k::down * 3, 2},       {skip_perf, k::down, 4},
+};
+
+TEST(CategoryLoops, EverySinglePageSettingEditsItsOwnByte) {
+  InTempDir dir;
+  for (const Edit& e : SINGLE_PAGE_EDITS) {
+    SCOPED_TRACE(SETTINGS[e.byte].field);
+    Session s(open_setting(e.byte) + e.moves + k::left + k::left + save_from_main(e.byte));
+    ASSERT_FALSE(s.ended);
+    SettingsRecord want = DEFAULT_SETTINGS;
+    want[e.byte] = e.expected;
+    EXPECT_EQ(s.record, want);
+    ASSERT_EQ(s.shell.files.size(), 1U);
+    EXPECT_EQ(s.shell.files[0], std::string(want.bytes.begin(), want.bytes.end()));
+    EXPECT_EQ(s.shell.commands[0], "WRTSET.EXE");
+  }
+}
+
+TEST(CategoryLoops, AllEditsInOneRunAreHandedOverTogether) {
+  InTempDir dir;
+  Keys script;
+  SettingsRecord want = DEFAULT_SETTINGS;
+  for (const Edit& e : SINGLE_PAGE_EDITS) {
+    // Each edit starts from the main menu with COMMAND highlighted again.
+    const int row = main_row_of(SETTINGS[e.byte].category);
+    script = script + open_setting(e.byte) + e.moves + k::left + k::left + k::up * steps(4, row);
+    want[e.byte] = e.expected;
+  }
+  Session s(script + k::down * 6 + k::enter);
+  EXPECT_EQ(s.record, want);
+  ASSERT_EQ(s.shell.files.size(), 1U);
+  EXPECT_EQ(s.shell.files[0], std::string(want.bytes.begin(), want.bytes.end()));
+}
+
+TEST(CategoryLoops, SharedMenusOpenOnTheirOwnBytesValue) {
+  InTempDir dir;
+  // TOP MGN. TRC set to 4/6; then TOP MGN. ASF still opens on 1/6, TRC again on 4/6.
+  Session s(open_setting(top_margin_trc) + k::down * 3 + k::left + k::up + k::right);
+  EXPECT_EQ(s.con.cell(35, 5).attr, 0x0F);  // row 2, "1/6"
+  Session t(open_setting(top_margin_trc) + k::down * 3 + k::left + k::right);
+  EXPECT_EQ(t.con.cell(35, 11).attr, 0x0F);  // row 8, "4/6"
+  EXPECT_EQ(t.con.cell(35, 5).attr, 0x70);
+  // The OFF/ON menu opens on PAPER-OUT's ON and on MULTI-PART's OFF.
+  Session u(open_setting(paper_out));
+  EXPECT_EQ(u.con.cell(35, 7).attr, 0x0F);
+  Session v(open_setting(multi_part));
+  EXPECT_EQ(v.con.cell(35, 5).attr, 0x0F);
+}
+
+TEST(CategoryLoops, EnteringACategoryStartsOnItsFirstSetting) {
+  InTempDir dir;
+  // Edit LINE SPACING (row 18), leave PAPER, enter it again.
+  Session s(open_setting(line_spacing) + k::left + k::left + k::enter);
+  EXPECT_EQ(s.con.cell(21, 7).attr, 0x0F);
+  EXPECT_EQ(s.con.cell(21, 21).attr, 0x70);
+  EXPECT_EQ(s.record[line_spacing], 10);
+}
+
+// After Left from any value menu the category menu is whole again with the
+// setting highlighted: exactly the screen before the value menu opened.
+TEST(CategoryLoops, LeftFromAValueMenuLeavesTheCategoryMenuWhole) {
+  InTempDir dir;
+  for (const Setting& setting : SETTINGS) {
+    if (setting.kind == SettingKind::page && setting.menu != chain_of(setting).front().menu) continue;
+    SCOPED_TRACE(setting.field);
+    const Keys to_row = k::down * steps(4, main_row_of(setting.category)) + k::enter +
+                        k::down * steps(4, setting.row);
+    Session before(to_row);
+    Session after(to_row + k::right + k::down + k::up + k::left);
+    ASSERT_FALSE(after.ended);
+    expect_screens_alike(after.con, before.con, setting.field);
+    EXPECT_EQ(after.con.window(), (Window{19, 4, 34, 22}));
+  }
+}
+
+TEST(CategoryLoops, LeftFromACategoryReturnsToTheMainMenuOnIt) {
+  InTempDir dir;
+  for (const Category& c : CATEGORIES) {
+    SCOPED_TRACE(c.menu->name);
+    const Keys to_row = k::down * steps(4, c.main_row);
+    Session before(to_row);
+    Session after(to_row + k::enter + k::down + k::left);
+    expect_screens_alike(after.con, before.con, c.menu->name);
+    for (int col = 21; col <= 45; ++col)
+      for (int row = 4; row <= 22; ++row) ASSERT_EQ(after.con.cell(col, row).attr >> 4, BLUE) << col << "," << row;
+    EXPECT_EQ(after.con.window(), (Window{5, 4, 25, 24}));
+  }
+}
+
+TEST(CategoryLoops, TildeInAValueMenuEndsAtOnceWithoutStoring) {
+  for (const Setting& setting : SETTINGS) {
+    if (setting.kind == SettingKind::page) continue;
+    SCOPED_TRACE(setting.field);
+    InTempDir dir;
+    Session s(open_setting(setting.byte) + k::down + k::tilde + k::enter);
+    ASSERT_TRUE(s.ended);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.record, DEFAULT_SETTINGS);
+    EXPECT_EQ(s.keys.remaining(), 1U);  // nothing read after "~"
+    EXPECT_TRUE(s.shell.commands.empty());
+    EXPECT_FALSE(std::filesystem::exists(HANDOFF_FILE));
+    EXPECT_EQ(s.con.cursor_shape(), CURSOR_NORMAL);
+    EXPECT_EQ(s.con.cell(40, 12), (Cell{' ', 0x0F}));
+  }
+}
+
+TEST(CategoryLoops, TildeInACategoryMenuIsIgnored) {
+  InTempDir dir;
+  Session s(k::enter + k::tilde + k::down);
+  EXPECT_FALSE(s.ended);
+  EXPECT_EQ(s.con.cell(21, 9).attr, 0x0F);
+}
+
+// Paged settings: keys from the category menu, and the bytes of the chain afterwards.
+struct PagedCase {
+  const char* what;
+  Field first;
+  Keys keys;  // from the first page opened, ending back in the category menu
+  std::vector<std::pair<Field, uint8_t>> bytes;
+};
+
+TEST(PagedChains, StoreOneByteAPageAndMoreInThePagesBefore) {
+  const Keys more = k::up;  // row 2 -> MORE on a full page
+  const PagedCase cases[] = {
+      {"CINEMA", font_page1, more + k::enter + k::down + k::left + k::left,
+       {{font_page1, 18}, {font_page2, 4}, {font_page3, 2}}},
+      {"CINEMA, then COURIER on page 1", font_page1,
+       more + k::enter + k::down + k::left + k::down * 3 + k::left, {{font_page1, 6}, {font_page2, 4}}},
+      {"FIRENZE", font_page1, more + k::enter + k::up + k::bytes("~") + k::down * 2 + k::left * 3,
+       {{font_page1, 18}, {font_page2, 18}, {font_page3, 6}}},
+      {"LEGAL", intl_set_page1, more + k::enter + k::up * 2 + k::left + k::left,
+       {{intl_set_page1, 18}, {intl_set_page2, 16}, {intl_set_page3, 2}}},
+      {"OPTION 3", intl_set_page1, more + k::right + k::up + k::right + k::up + k::left * 3,
+       {{intl_set_page1, 18}, {intl_set_page2, 18}, {intl_set_page3, 6}}},
+      {"3 inches", page_length_page1, k::down * 5 + k::enter + k::up + k::left + k::left,
+       {{page_length_page1, 18}, {page_length_page2, 16}}},
+      {"MORE then Left on font page 1", font_page1, more + k::left, {{font_page1, 18}, {font_page2, 2}}},
+      {"CINEMA, then back to TMS-ROMN", font_page1,
+       more + k::enter + k::down + k::left + k::down + k::left, {{font_page1, 2}, {font_page2, 4}}},
+      {"Tab then K leaves a page", font_page1, more + k::enter + k::bytes("\tP\tK\tK"),
+       {{font_page1, 18}, {font_page2, 4}}},
+  };
+  for (const PagedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    Session s(open_setting(c.first) + c.keys + k::left + save_from_main(c.first));
+    ASSERT_FALSE(s.ended);
+    SettingsRecord want = DEFAULT_SETTINGS;
+    for (auto [byte, value] : c.bytes) want[byte] = value;
+    EXPECT_EQ(s.record, want);
+    ASSERT_EQ(s.shell.files.size(), 1U);
+    EXPECT_EQ(s.shell.files[0], std::string(want.bytes.begin(), want.bytes.end()));
+  }
+}
+
+TEST(PagedChains, PagesCascadeWithMoreHighlightedOnThePagesToTheirLeft) {
+  InTempDir dir;
+  Session s(open_setting(font_page1) + k::up + k::enter + k::up + k::enter);
+  ASSERT_FALSE(s.ended);
+  EXPECT_EQ(s.con.window(), (Window{61, 4, 76, 22}));
+  EXPECT_EQ(text_at(s.con, 35, 21, 12), "MORE        ");
+  EXPECT_EQ(s.con.cell(35, 21).attr, 0x0F);
+  EXPECT_EQ(text_at(s.con, 49, 21, 12), "MORE        ");
+  EXPECT_EQ(s.con.cell(49, 21).attr, 0x0F);
+  EXPECT_EQ(text_at(s.con, 63, 5, 12), "OPTIMO      ");
+  EXPECT_EQ(s.con.cell(63, 5).attr, 0x0F);
+  EXPECT_EQ(text_at(s.con, 21, 9, 11), "LQ/SLQ FONT");
+  EXPECT_EQ(s.con.cell(21, 9).attr, 0x0F);
+}
+
+TEST(PagedChains, LeftStepsBackOnePageAtATime) {
+  InTempDir dir;
+  const Keys to_font = open_setting(font_page1);
+  Session page1_more(to_font + k::up);
+  Session page2_more(to_font + k::up + k::enter + k::up);
+  Session category(k::down + k::enter + k::down);  // FONT menu on LQ/SLQ FONT
+  const Keys deep = to_font + k::up + k::enter + k::up + k::enter + k::down * 2;
+  Session back3(deep + k::left);
+  expect_screens_alike(back3.con, page2_more.con, "Left on page 3", 62, 23);
+  EXPECT_EQ(back3.con.cell(62, 23).attr >> 4, BLACK);
+  EXPECT_EQ(back3.record[font_page3], 6);
+  EXPECT_EQ(back3.record[font_page2], 18);
+  Session back2(deep + k::left * 2);
+  expect_screens_alike(back2.con, page1_more.con, "Left on page 2");
+  Session back1(deep + k::left * 3);
+  expect_screens_alike(back1.con, category.con, "Left on page 1");
+  EXPECT_EQ(back1.record[font_page1], 18);
+}
+
+TEST(PagedChains, AReopenedLaterPageStartsOnItsOwnByte) {
+  InTempDir dir;
+  // CINEMA chosen, then TMS-ROMN on page 1: page 2 opened again starts on CINEMA.
+  Session s(open_setting(font_page1) + k::up + k::enter + k::down + k::left + k::down + k::left + k::right +
+            k::up + k::enter);
+  EXPECT_EQ(text_at(s.con, 49, 7, 12), "CINEMA      ");
+  EXPECT_EQ(s.con.cell(49, 7).attr, 0x0F);
+  EXPECT_EQ(s.record[font_page1], 2);
+}
+
+TEST(PagedChains, TildeOnMoreOpensTheNextPageAndElsewhereEnds) {
+  InTempDir dir;
+  Session more(open_setting(page_length_page1) + k::down * 5 + k::tilde);
+  EXPECT_FALSE(more.ended);
+  EXPECT_EQ(more.con.window(), (Window{47, 4, 62, 22}));
+  Session end(open_setting(page_length_page1) + k::down * 5 + k::tilde + k::down + k::tilde);
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.record, DEFAULT_SETTINGS);
+  EXPECT_TRUE(end.shell.commands.empty());
+}
+
+TEST(CategoryLoops, ReservedBytesNeverChange) {
+  InTempDir dir;
+  Keys script;
+  for (const Category& c : CATEGORIES)
+    for (const MenuItem& i : c.menu->items) {
+      script = script + k::down * steps(4, c.main_row) + k::enter + k::down * steps(4, i.row) + k::right +
+               k::down * 3 + k::left;
+      script = script + k::left * 3 +
+               k::up * steps(4, c.main_row);
+    }
+  Session s(script);
+  ASSERT_FALSE(s.ended);
+  EXPECT_EQ(s.record[32], 0);
+  EXPECT_EQ(s.record[33], 0);
+  EXPECT_EQ(s.record[34], 0);
+  for (const Setting& setting : SETTINGS)
+    EXPECT_NE(label_of(*setting.menu, s.record[setting.byte]), nullptr) << setting.field;
+}
+
+}  // namespace
+}  // namespace vsw

@@ -1,1 +1,160 @@
+#include "driver/setup.h"
+
 #include <gtest/gtest.h>
+
+#include "driver/test_support.h"
+#include "menus/menus.h"
+#include "screen/draw.h"
+
+namespace vsw {
+namespace {
+
+using namespace vsw::testing;
+
+uint8_t bg(const Console& con, int c, int r) { return static_cast<uint8_t>(con.cell(c, r).attr >> 4); }
+uint8_t fg(const Console& con, int c, int r) { return con.cell(c, r).attr & 0x0F; }
+
+TEST(StartUp, DrawsTheScreenFrameTitleLegendAndMainMenu) {
+  InTempDir dir;
+  Session s(k::none);
+  const Console& con = s.con;
+  ASSERT_FALSE(s.ended);
+  EXPECT_EQ(con.cursor_shape(), CURSOR_HIDDEN);
+  EXPECT_EQ(s.record, DEFAULT_SETTINGS);
+
+  // Blue screen, white single-line frame in columns 2 and 79.
+  EXPECT_EQ(con.cell(2, 1).ch, GLYPH_TOP_LEFT);
+  EXPECT_EQ(con.cell(79, 25).ch, GLYPH_BOTTOM_RIGHT);
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(con.cell(1, r).attr, 0x17);  // blue, nothing written
+    EXPECT_EQ(con.cell(80, r).ch, ' ');
+    EXPECT_EQ(con.cell(2, r).attr, 0x1F);
+  }
+  EXPECT_EQ(text_at(con, 10, 2, 53), "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3");
+  EXPECT_EQ(con.cell(10, 2).attr, 0x1F);
+  EXPECT_EQ(con.cell(62, 2).attr, 0x1F);
+  EXPECT_EQ(con.cell(9, 2).ch, ' ');
+
+  // The key legend: 70 cells on light grey, arrows red, texts black.
+  EXPECT_EQ(text_at(con, 6, 24, 70),
+            "  \x18 \x19 :Move Cursor/Select Settings   \x1B :Previous Menu   \x1A :Next Menu  ");
+  for (int c = 6; c <= 75; ++c) EXPECT_EQ(bg(con, c, 24), LIGHT_GREY) << c;
+  for (int c : {8, 10, 43, 62}) EXPECT_EQ(fg(con, c, 24), RED) << c;
+  EXPECT_EQ(fg(con, 12, 24), BLACK);
+  EXPECT_EQ(bg(con, 5, 24), BLUE);
+  EXPECT_EQ(bg(con, 76, 24), BLUE);
+
+  // The main menu, COMMAND highlighted, the rest black on light grey.
+  EXPECT_EQ(text_at(con, 7, 5, 12), "MAIN MENU   ");
+  EXPECT_EQ(fg(con, 7, 5), RED);
+  EXPECT_EQ(text_at(con, 7, 6, 12), std::string(12, '\xCD'));
+  EXPECT_EQ(fg(con, 7, 6), WHITE);
+  const char* labels[] = {"COMMAND     ", "FONT        ", "CHARACTER   ", "PRINT       ",
+                          "PAPER       ", "FORM        ", "SAVE        ", "EXIT        "};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(text_at(con, 7, 7 + 2 * i, 12), labels[i]);
+    EXPECT_EQ(con.cell(7, 7 + 2 * i).attr, i == 0 ? 0x0F : 0x70) << labels[i];
+  }
+  EXPECT_EQ(bg(con, 4, 5), BLACK);   // shadow
+  EXPECT_EQ(bg(con, 21, 5), BLUE);
+}
+
+// Where the main menu highlight stands after some keys, with the program still running.
+int main_highlight(const Console& con) {
+  int found = 0;
+  for (int row = 4; row <= 18; row += 2)
+    if (con.cell(7, row + 3).attr == 0x0F) {
+      if (found != 0) return -1;  // two highlights
+      found = row;
+    }
+  return found;
+}
+
+TEST(MainMenu, Keys) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    int highlighted;
+  };
+  const Case cases[] = {
+      {"Down", k::down, 6},
+      {"Down on EXIT wraps to COMMAND", k::down * 8, 4},
+      {"Up on COMMAND wraps to EXIT", k::up, 18},
+      {"Up twice", k::up * 2, 16},
+      {"Left, Escape, Backspace", k::left + k::esc + k::bytes("\b"), 4},
+      {"printable keys and tilde", k::bytes("~aZ 9"), 4},
+      {"bytes 128 to 255", Keys{128, 200, 255, 0xE0, 80}, 4},
+      {"Tab then P moves down", k::bytes("\tP"), 6},
+      {"Ctrl+A then H moves up", k::bytes("\x01H"), 18},
+      {"Ctrl+C then P is a scan code too", Keys{3, 'P'}, 6},
+      {"Tab then X is swallowed", k::bytes("\tXP"), 4},
+      {"an unknown scan code", Keys{0, 59, 0, 133}, 4},
+      {"Delete leads a key", Keys{127, 'P'}, 6},
+  };
+  for (const Case& c : cases) {
+    InTempDir dir;
+    Session s(c.keys);
+    ASSERT_FALSE(s.ended) << c.what;
+    EXPECT_EQ(main_highlight(s.con), c.highlighted) << c.what;
+    // Every label stays on its own row.
+    EXPECT_EQ(text_at(s.con, 7, 7, 12), "COMMAND     ") << c.what;
+    EXPECT_EQ(text_at(s.con, 7, 21, 12), "EXIT        ") << c.what;
+  }
+}
+
+TEST(MainMenu, RightAndEnterChooseAlike) {
+  for (const Keys& choose : {k::enter, k::right, k::bytes("\tM")}) {
+    InTempDir dir;
+    Session s(k::down * 4 + choose);  // PAPER
+    EXPECT_EQ(text_at(s.con, 21, 5, 5), "PAPER");
+    EXPECT_EQ(s.con.cell(7, 15).attr, 0x0F);  // the chosen item stays highlighted
+    EXPECT_EQ(s.con.window(), (Window{19, 4, 34, 22}));
+  }
+}
+
+TEST(MainMenu, DrawAndRunByName) {
+  ScriptedKeys keys{0, SCAN_UP, KEY_ENTER};
+  Console con(keys);
+  draw_main_menu(con);
+  EXPECT_EQ(con.window(), (Window{5, 4, 20, 22}));
+  EXPECT_EQ(con.attribute(), 0x70);
+  EXPECT_EQ(run_main_menu(con, 3, 4), 18);
+}
+
+TEST(Shutdown, LeavesABlackScreenAndTheNormalCursor) {
+  InTempDir dir;
+  Session s(k::up + k::enter + k::enter);  // EXIT, confirmed
+  ASSERT_TRUE(s.ended);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.con.cursor_shape(), CURSOR_NORMAL);
+  EXPECT_EQ(s.con.window(), (Window{1, 1, 80, 25}));
+  for (const Cell& c : s.con.cells()) ASSERT_EQ(c, (Cell{' ', 0x0F}));
+  EXPECT_TRUE(s.shell.commands.empty());
+}
+
+TEST(Shutdown, EndOfInputTakesTheSamePath) {
+  InTempDir dir;
+  ScriptedKeys keys{0, SCAN_DOWN};
+  keys.close_at_end(true);
+  Console con(keys);
+  FakeShell shell;
+  SettingsRecord record{};
+  EXPECT_EQ(run_setup(con, shell, record), 0);
+  for (const Cell& c : con.cells()) ASSERT_EQ(c, (Cell{' ', 0x0F}));
+  EXPECT_EQ(con.cursor_shape(), CURSOR_NORMAL);
+}
+
+TEST(StartUp, EveryRunStartsFromTheDefaultsWithLastChoiceCleared) {
+  InTempDir dir;
+  {
+    Session s(k::enter + k::right + k::down + k::left);  // EMULATION: IBM
+    EXPECT_EQ(s.record[emulation], 4);
+  }
+  last_choice = 99;
+  Session s(k::none);
+  EXPECT_EQ(s.record, DEFAULT_SETTINGS);
+  EXPECT_EQ(last_choice, 0);
+}
+
+}  // namespace
+}  // namespace vsw
