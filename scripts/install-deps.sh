@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building (and, with --test, testing) needs, from Debian's
+# packages. Without root it prints the apt-get line to run instead.
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libncurses-dev)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev groff-base dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+# The package lists are fetched once; a later run finds them there.
+if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
