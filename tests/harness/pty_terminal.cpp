@@ -1,0 +1,463 @@
+#include "harness/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vsw::pty {
+namespace {
+
+// Short enough that an ended program is noticed at once, long enough not to spin.
+constexpr milliseconds POLL_SLICE{10};
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// Decodes one code point and advances `pos`; a malformed byte stands for itself.
+char32_t next_code_point(std::string_view s, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(pos);
+  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0 || pos + extra >= s.size()) {
+    ++pos;
+    return lead;
+  }
+  char32_t ch = lead & (0x3F >> extra);
+  for (size_t i = 1; i <= extra; ++i) ch = (ch << 6) | (byte(pos + i) & 0x3F);
+  pos += extra + 1;
+  return ch;
+}
+
+// ANSI colour order (red before blue, yellow before cyan) to PC order; the
+// mapping is its own inverse.
+int pc_from_ansi(int index) {
+  static constexpr std::array<int, 8> SWAP = {0, 4, 2, 6, 1, 5, 3, 7};
+  return index < 8 ? SWAP[static_cast<size_t>(index)] : 8 + SWAP[static_cast<size_t>(index - 8)];
+}
+
+std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// The program's file: argv[0] itself when it names a path, else the first
+// executable of that name on `path`.
+std::string find_program(const std::string& name, const std::string& path) {
+  if (name.find('/') != std::string::npos) return name;
+  size_t begin = 0;
+  for (;;) {
+    const size_t end = path.find(':', begin);
+    std::string dir = path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return name;
+    begin = end + 1;
+  }
+}
+
+// Writes all of `text` to `fd` with nothing but async-signal-safe calls.
+void write_all_raw(int fd, const char* text) {
+  size_t len = std::strlen(text);
+  while (len > 0) {
+    const ssize_t n = write(fd, text, len);
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+  if (!ended) return "still running";
+  if (signal != 0) return std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  return "exited with status " + std::to_string(code);
+}
+
+PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &PtyTerminal::on_output, this);
+  state_ = vterm_obtain_state(vt_);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks CALLBACKS = {
+      nullptr, nullptr, nullptr, &PtyTerminal::on_settermprop, &PtyTerminal::on_bell, nullptr, nullptr, nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) throw std::runtime_error(errno_text("posix_openpt"));
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error(errno_text("grantpt"));
+  const char* name = ptsname(master_);
+  if (name == nullptr) throw std::runtime_error(errno_text("ptsname"));
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) throw std::runtime_error(errno_text("open pty"));
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  // A fresh pty holds the kernel's defaults; make sure they are the cooked,
+  // echoing modes a shell leaves behind, whatever the kernel's defaults are.
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) throw std::runtime_error(errno_text("tcgetattr"));
+  modes.c_iflag |= ICRNL | IXON;
+  modes.c_oflag |= OPOST | ONLCR;
+  modes.c_lflag |= ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+  tcsetattr(slave_, TCSANOW, &modes);
+  tcgetattr(slave_, &initial_modes_);
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exit_.ended) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (slave_ >= 0) close(slave_);
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+void PtyTerminal::start(const Launch& launch) {
+  if (pid_ > 0) throw std::runtime_error("the terminal already runs a program");
+  if (launch.argv.empty()) throw std::runtime_error("no program to start");
+
+  // Everything the child needs is built here: between fork and exec only
+  // async-signal-safe calls are allowed.
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  // The program must take its size from the pty, not from these.
+  vars.erase("LINES");
+  vars.erase("COLUMNS");
+  vars["TERM"] = launch.term;
+  vars["LANG"] = launch.locale;
+  vars["LC_ALL"] = launch.locale;
+  if (launch.path) vars["PATH"] = *launch.path;
+  for (const auto& [key, value] : launch.env) vars[key] = value;
+  std::vector<std::string> env_strings;
+  for (const auto& [key, value] : vars) env_strings.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> args = launch.argv;
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const std::string program = find_program(launch.argv[0], vars.count("PATH") ? vars["PATH"] : "");
+  const std::string failure = "cannot execute " + program + "\r\n";
+  const std::string dir_failure = "cannot enter " + launch.working_dir + "\r\n";
+  const char* const slave_name = ptsname(master_);
+  if (slave_name == nullptr) throw std::runtime_error(errno_text("ptsname"));
+  const std::string slave_path = slave_name;
+
+  last_output_ = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(errno_text("fork"));
+  if (pid == 0) {
+    setsid();
+    const int tty = open(slave_path.c_str(), O_RDWR);
+    if (tty < 0) _exit(126);
+    ioctl(tty, TIOCSCTTY, 0);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    if (tty > 2) close(tty);
+    close_range(3, UINT_MAX, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) sigaction(s, &dfl, nullptr);
+    if (!launch.working_dir.empty() && chdir(launch.working_dir.c_str()) != 0) {
+      write_all_raw(2, dir_failure.c_str());
+      _exit(126);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    write_all_raw(2, failure.c_str());
+    _exit(127);
+  }
+  pid_ = pid;
+  exit_ = {};
+}
+
+bool PtyTerminal::running() {
+  if (pid_ <= 0) return false;
+  if (exit_.ended) return false;
+  int status = 0;
+  const pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r != pid_) return true;
+  exit_.ended = true;
+  if (WIFEXITED(status)) exit_.code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) exit_.signal = WTERMSIG(status);
+  return false;
+}
+
+void PtyTerminal::feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void PtyTerminal::on_output(const char* bytes, size_t len, void* user) {
+  static_cast<PtyTerminal*>(user)->to_program_.append(bytes, len);
+}
+
+int PtyTerminal::on_settermprop(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
+  return 1;
+}
+
+int PtyTerminal::on_bell(void* user) {
+  ++static_cast<PtyTerminal*>(user)->bells_;
+  return 1;
+}
+
+void PtyTerminal::flush_input() {
+  while (!to_program_.empty()) {
+    const ssize_t n = write(master_, to_program_.data(), to_program_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the pty is full: the rest goes at the next pump
+    to_program_.erase(0, static_cast<size_t>(n));
+  }
+}
+
+std::string PtyTerminal::press(VTermKey key, VTermModifier mod) {
+  const size_t before = to_program_.size();
+  vterm_keyboard_key(vt_, key, mod);
+  std::string sent = to_program_.substr(before);
+  flush_input();
+  return sent;
+}
+
+std::string PtyTerminal::type(char32_t ch, VTermModifier mod) {
+  const size_t before = to_program_.size();
+  vterm_keyboard_unichar(vt_, ch, mod);
+  std::string sent = to_program_.substr(before);
+  flush_input();
+  return sent;
+}
+
+std::string PtyTerminal::type_text(std::string_view utf8) {
+  std::string sent;
+  for (size_t pos = 0; pos < utf8.size();) sent += type(next_code_point(utf8, pos));
+  return sent;
+}
+
+void PtyTerminal::send_bytes(std::string_view bytes) {
+  to_program_.append(bytes);
+  flush_input();
+}
+
+bool PtyTerminal::pump(milliseconds timeout) {
+  flush_input();
+  pollfd fds{master_, static_cast<short>(POLLIN | (to_program_.empty() ? 0 : POLLOUT)), 0};
+  const int ready = poll(&fds, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return false;
+  flush_input();
+  bool got = false;
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t n = read(master_, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    vterm_input_write(vt_, buffer.data(), static_cast<size_t>(n));
+    bytes_received_ += static_cast<uint64_t>(n);
+    last_output_ = Clock::now();
+    got = true;
+  }
+  // The emulator may have answered a query of the program.
+  flush_input();
+  return got;
+}
+
+WaitResult PtyTerminal::wait_until(const std::function<bool(const PtyTerminal&)>& done, milliseconds timeout,
+                                   std::string_view what) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done(*this)) return {true, {}};
+    if (!running()) {
+      // Whatever it wrote last may still be in the pty.
+      while (pump(milliseconds(0))) {
+      }
+      if (done(*this)) return {true, {}};
+      return {false, "Waiting for " + std::string(what) + ": the program " + exit_.describe() + "\n" + dump()};
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) break;
+    pump(std::min(POLL_SLICE, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
+  }
+  return {false, "Timed out after " + std::to_string(timeout.count()) + " ms waiting for " + std::string(what) +
+                     "\n" + dump()};
+}
+
+WaitResult PtyTerminal::wait_quiet(milliseconds quiet, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - last_output_ >= quiet) return {true, {}};
+    if (now >= deadline) break;
+    const auto until_quiet = std::chrono::duration_cast<milliseconds>(last_output_ + quiet - now);
+    pump(std::max(milliseconds(1), std::min(until_quiet, POLL_SLICE)));
+  }
+  return {false, "Timed out after " + std::to_string(timeout.count()) + " ms waiting for " +
+                     std::to_string(quiet.count()) + " ms without output\n" + dump()};
+}
+
+ExitStatus PtyTerminal::wait_exit(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (running() && Clock::now() < deadline) pump(POLL_SLICE);
+  while (pump(milliseconds(0))) {
+  }
+  running();
+  return exit_;
+}
+
+void PtyTerminal::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows_, columns_);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::send_signal(int signal) {
+  if (pid_ > 0 && !exit_.ended) kill(pid_, signal);
+}
+
+termios PtyTerminal::current_modes() const {
+  termios modes{};
+  // On Linux the master reads the slave's modes too.
+  if (tcgetattr(slave_, &modes) != 0) tcgetattr(master_, &modes);
+  return modes;
+}
+
+int PtyTerminal::pc_colour(VTermColor colour, bool foreground, bool bold) const {
+  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return bold ? 15 : 7;
+  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    const int index = colour.indexed.idx;
+    return pc_from_ansi(foreground && bold && index < 8 ? index + 8 : index);
+  }
+  // A colour given as RGB or from the 256-colour cube: the nearest of the sixteen.
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  int best = 0;
+  long best_distance = LONG_MAX;
+  for (int index = 0; index < 16; ++index) {
+    VTermColor entry;
+    vterm_state_get_palette_color(state_, index, &entry);
+    vterm_screen_convert_color_to_rgb(screen_, &entry);
+    const long dr = colour.rgb.red - entry.rgb.red;
+    const long dg = colour.rgb.green - entry.rgb.green;
+    const long db = colour.rgb.blue - entry.rgb.blue;
+    const long distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = index;
+    }
+  }
+  return pc_from_ansi(best);
+}
+
+ScreenCell PtyTerminal::cell(int column, int row) const {
+  ScreenCell out;
+  VTermScreenCell c{};
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return out;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+  out.ch = c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1) ? U' ' : static_cast<char32_t>(c.chars[0]);
+  out.bold = c.attrs.bold != 0;
+  out.reverse = c.attrs.reverse != 0;
+  out.fg = pc_colour(c.fg, true, out.bold);
+  out.bg = pc_colour(c.bg, false, false);
+  if (out.reverse) std::swap(out.fg, out.bg);
+  return out;
+}
+
+std::string PtyTerminal::row_text(int row) const {
+  std::string out;
+  for (int column = 1; column <= columns_; ++column) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    if (c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1)) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) append_utf8(out, c.chars[i]);
+    if (c.width > 1) column += c.width - 1;
+  }
+  return out;
+}
+
+std::string PtyTerminal::screen_text() const {
+  std::string out;
+  for (int row = 1; row <= rows_; ++row) out += row_text(row) + "\n";
+  return out;
+}
+
+int PtyTerminal::cursor_column() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.col + 1;
+}
+
+int PtyTerminal::cursor_row() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.row + 1;
+}
+
+std::string PtyTerminal::dump() const {
+  std::string ruler = "    ";
+  for (int column = 1; column <= columns_; ++column) ruler += column % 10 == 0 ? static_cast<char>('0' + column / 10 % 10) : ' ';
+  std::string out = ruler + "\n    ";
+  for (int column = 1; column <= columns_; ++column) out += static_cast<char>('0' + column % 10);
+  out += "\n";
+  for (int row = 1; row <= rows_; ++row) {
+    const std::string number = std::to_string(row);
+    out += std::string(2 - std::min<size_t>(2, number.size()), ' ') + number + " |" + row_text(row) + "|\n";
+  }
+  out += "cursor at column " + std::to_string(cursor_column()) + ", row " + std::to_string(cursor_row()) +
+         (cursor_visible_ ? ", visible" : ", hidden") + (alternate_screen_ ? "; alternate screen" : "; normal screen") +
+         "; " + std::to_string(bytes_received_) + " bytes received; program " + exit_.describe() + "\n";
+  return out;
+}
+
+}  // namespace vsw::pty
