@@ -1,0 +1,290 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+namespace vsw {
+namespace {
+
+using Keys = std::vector<uint8_t>;
+
+Keys extended(uint8_t scan) { return {0, scan}; }
+
+Keys drain(KeyDecoder& d) {
+  Keys out;
+  while (const auto key = d.take()) out.push_back(*key);
+  return out;
+}
+
+// All bytes arrive at once, as a terminal writes one key; then a long pause.
+Keys decode(const std::string& input, bool utf8 = true) {
+  KeyDecoder d(utf8);
+  for (const char c : input) d.feed(static_cast<uint8_t>(c), 0);
+  d.advance(1000);
+  return drain(d);
+}
+
+struct Case {
+  const char* what;
+  std::string input;
+  Keys keys;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.what;
+}
+
+TEST(KeyDecoderTest, PlainAndControlBytes) {
+  expect_cases({
+      {"letter", "a", {'a'}},
+      {"tilde", "~", {KEY_TILDE}},
+      {"capital H is no arrow", "H", {'H'}},
+      {"Enter as CR", "\r", {KEY_ENTER}},
+      {"Enter as LF", "\n", {KEY_ENTER}},
+      {"Backspace as BS", "\b", {KEY_BACKSPACE}},
+      {"Backspace as DEL", "\x7F", {KEY_BACKSPACE}},
+      {"Ctrl+C", "\x03", {3}},
+      {"Ctrl+Z", "\x1A", {26}},
+      {"Ctrl+backslash", "\x1C", {28}},
+      {"Tab", "\t", {9}},
+      {"Ctrl+Space", std::string(1, '\0'), extended(SCAN_CTRL_2)},
+      {"typed ahead", "ab\r", {'a', 'b', KEY_ENTER}},
+  });
+}
+
+TEST(KeyDecoderTest, XtermNormalCursorMode) {
+  expect_cases({
+      {"Up", "\x1B[A", extended(SCAN_UP)},
+      {"Down", "\x1B[B", extended(SCAN_DOWN)},
+      {"Right", "\x1B[C", extended(SCAN_RIGHT)},
+      {"Left", "\x1B[D", extended(SCAN_LEFT)},
+      {"Home", "\x1B[H", extended(SCAN_HOME)},
+      {"End", "\x1B[F", extended(SCAN_END)},
+      {"keypad 5", "\x1B[E", extended(SCAN_KEYPAD_5)},
+      {"F1", "\x1BOP", extended(SCAN_F1)},
+      {"F4", "\x1BOS", extended(SCAN_F1 + 3)},
+      {"F5", "\x1B[15~", extended(SCAN_F1 + 4)},
+      {"F10", "\x1B[21~", extended(SCAN_F10)},
+      {"F11", "\x1B[23~", extended(SCAN_F11)},
+      {"F12", "\x1B[24~", extended(SCAN_F12)},
+      {"Shift+Tab", "\x1B[Z", extended(SCAN_SHIFT_TAB)},
+  });
+}
+
+TEST(KeyDecoderTest, XtermApplicationCursorAndKeypadMode) {
+  expect_cases({
+      {"Up", "\x1BOA", extended(SCAN_UP)},
+      {"Down", "\x1BOB", extended(SCAN_DOWN)},
+      {"Right", "\x1BOC", extended(SCAN_RIGHT)},
+      {"Left", "\x1BOD", extended(SCAN_LEFT)},
+      {"Home", "\x1BOH", extended(SCAN_HOME)},
+      {"End", "\x1BOF", extended(SCAN_END)},
+      {"keypad Enter", "\x1BOM", {KEY_ENTER}},
+  });
+}
+
+TEST(KeyDecoderTest, ModifiedKeysAreThePlainKeys) {
+  expect_cases({
+      {"Ctrl+Up", "\x1B[1;5A", extended(SCAN_UP)},
+      {"Shift+Down", "\x1B[1;2B", extended(SCAN_DOWN)},
+      {"Alt+Right", "\x1B[1;3C", extended(SCAN_RIGHT)},
+      {"Ctrl+Shift+Left", "\x1B[1;6D", extended(SCAN_LEFT)},
+      {"old xterm Ctrl+Up", "\x1B[5A", extended(SCAN_UP)},
+      {"SS3 with modifier", "\x1BO5A", extended(SCAN_UP)},
+      {"Shift+F1", "\x1B[1;2P", extended(SCAN_F1)},
+      {"Ctrl+F1 in SS3", "\x1BO5P", extended(SCAN_F1)},
+      {"Ctrl+Delete", "\x1B[3;5~", extended(SCAN_DELETE)},
+      {"Shift+F5", "\x1B[15;2~", extended(SCAN_F1 + 4)},
+  });
+}
+
+TEST(KeyDecoderTest, Vt100AndVt220) {
+  expect_cases({
+      {"vt100 Up", "\x1BOA", extended(SCAN_UP)},
+      {"vt100 PF2", "\x1BOQ", extended(SCAN_F1 + 1)},
+      {"vt100 PF3", "\x1BOR", extended(SCAN_F1 + 2)},
+      {"vt220 Find", "\x1B[1~", extended(SCAN_HOME)},
+      {"vt220 Insert", "\x1B[2~", extended(SCAN_INSERT)},
+      {"vt220 Remove", "\x1B[3~", extended(SCAN_DELETE)},
+      {"vt220 Select", "\x1B[4~", extended(SCAN_END)},
+      {"vt220 Prev", "\x1B[5~", extended(SCAN_PAGE_UP)},
+      {"vt220 Next", "\x1B[6~", extended(SCAN_PAGE_DOWN)},
+      {"vt220 F6", "\x1B[17~", extended(SCAN_F1 + 5)},
+      {"vt220 F7", "\x1B[18~", extended(SCAN_F1 + 6)},
+      {"vt220 F8", "\x1B[19~", extended(SCAN_F1 + 7)},
+      {"vt220 F9", "\x1B[20~", extended(SCAN_F1 + 8)},
+  });
+}
+
+TEST(KeyDecoderTest, LinuxConsole) {
+  expect_cases({
+      {"F1", "\x1B[[A", extended(SCAN_F1)},
+      {"F2", "\x1B[[B", extended(SCAN_F1 + 1)},
+      {"F3", "\x1B[[C", extended(SCAN_F1 + 2)},
+      {"F4", "\x1B[[D", extended(SCAN_F1 + 3)},
+      {"F5", "\x1B[[E", extended(SCAN_F1 + 4)},
+      {"F6", "\x1B[17~", extended(SCAN_F1 + 5)},
+      {"Up", "\x1B[A", extended(SCAN_UP)},
+      {"Home", "\x1B[1~", extended(SCAN_HOME)},
+      {"End", "\x1B[4~", extended(SCAN_END)},
+      {"keypad 5", "\x1B[G", extended(SCAN_KEYPAD_5)},
+  });
+}
+
+TEST(KeyDecoderTest, RxvtAndUrxvt) {
+  expect_cases({
+      {"Home", "\x1B[7~", extended(SCAN_HOME)},
+      {"End", "\x1B[8~", extended(SCAN_END)},
+      {"F1", "\x1B[11~", extended(SCAN_F1)},
+      {"F4", "\x1B[14~", extended(SCAN_F1 + 3)},
+      {"Shift+Up", "\x1B[a", extended(SCAN_UP)},
+      {"Shift+Down", "\x1B[b", extended(SCAN_DOWN)},
+      {"Shift+Right", "\x1B[c", extended(SCAN_RIGHT)},
+      {"Shift+Left", "\x1B[d", extended(SCAN_LEFT)},
+      {"Ctrl+Up", "\x1BOa", extended(SCAN_UP)},
+      {"Ctrl+Left", "\x1BOd", extended(SCAN_LEFT)},
+      {"Ctrl+Delete", "\x1B[3^", extended(SCAN_DELETE)},
+      {"Shift+Delete", "\x1B[3$", extended(SCAN_DELETE)},
+      {"Ctrl+Shift+Insert", "\x1B[2@", extended(SCAN_INSERT)},
+  });
+}
+
+TEST(KeyDecoderTest, ScreenAndTmux) {
+  expect_cases({
+      {"Up", "\x1BOA", extended(SCAN_UP)},
+      {"Down in normal mode", "\x1B[B", extended(SCAN_DOWN)},
+      {"Home", "\x1B[1~", extended(SCAN_HOME)},
+      {"End", "\x1B[4~", extended(SCAN_END)},
+      {"F1", "\x1BOP", extended(SCAN_F1)},
+      {"F12", "\x1B[24~", extended(SCAN_F12)},
+      {"Page Down", "\x1B[6~", extended(SCAN_PAGE_DOWN)},
+  });
+}
+
+TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
+  static_assert(SCAN_UNKNOWN != SCAN_UP && SCAN_UNKNOWN != SCAN_DOWN && SCAN_UNKNOWN != SCAN_LEFT &&
+                SCAN_UNKNOWN != SCAN_RIGHT && SCAN_UNKNOWN != KEY_ENTER && SCAN_UNKNOWN != KEY_ESCAPE);
+  const std::vector<std::string> unknown = {
+      "\x1B[200~",            // start of a bracketed paste
+      "\x1B[<0;10;5M",        // a mouse report
+      "\x1B[?1;2c",           // a device attributes reply
+      "\x1B[27;5;13~",        // a modified Enter
+      "\x1B[I",               // focus gained
+      "\x1BOz",               // an SS3 final nobody uses
+      "\x1B[[Z",              // beyond the Linux console's F5
+      "\x1B[99~",             // a key number nobody uses
+      "\x1B[" + std::string(200, '1') + "A",  // longer than any key
+  };
+  for (const std::string& seq : unknown) {
+    EXPECT_EQ(decode(seq + "x"), (Keys{0, SCAN_UNKNOWN, 'x'})) << seq.substr(1);
+  }
+}
+
+TEST(KeyDecoderTest, EscapeAndAlt) {
+  expect_cases({
+      {"lone Escape", "\x1B", {KEY_ESCAPE}},
+      {"Alt+x", "\x1Bx", {KEY_ESCAPE, 'x'}},
+      {"Alt+Enter", "\x1B\r", {KEY_ESCAPE, KEY_ENTER}},
+      {"Alt+Up", "\x1B\x1B[A", {KEY_ESCAPE, 0, SCAN_UP}},
+      {"Escape twice", "\x1B\x1B", {KEY_ESCAPE, KEY_ESCAPE}},
+      {"Alt+[", "\x1B[", {KEY_ESCAPE, '['}},
+      {"Alt+O", "\x1BO", {KEY_ESCAPE, 'O'}},
+      {"a control byte breaks a sequence", "\x1B[1;\r", {0, SCAN_UNKNOWN, KEY_ENTER}},
+      {"an Escape breaks a sequence", "\x1B[1;5\x1B[A", {0, SCAN_UNKNOWN, 0, SCAN_UP}},
+      {"a control byte after the introducer", "\x1B[\t", {KEY_ESCAPE, '[', '\t'}},
+  });
+}
+
+// Bytes with their arrival times, and pauses, against the keys decoded so far.
+struct Step {
+  int64_t at;
+  std::string bytes;  // empty: nothing arrives, the caller's wait ran out
+  Keys keys_so_far;
+  int wait;           // what wait_ms says once those keys are taken
+};
+
+TEST(KeyDecoderTest, TimingSeparatesEscapeFromSequences) {
+  struct Timeline {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Keys esc = {KEY_ESCAPE};
+  const Keys up = {0, SCAN_UP};
+  const std::vector<Timeline> timelines = {
+      {"a lone Escape waits the gap, then counts",
+       {{0, "\x1B", {}, 25}, {24, "", {}, 1}, {25, "", esc, -1}}},
+      {"a sequence whose bytes come just inside the gap",
+       {{0, "\x1B", {}, 25}, {24, "[", {}, 25}, {48, "A", up, -1}}},
+      {"a byte after the gap is a key of its own",
+       {{0, "\x1B", {}, 25}, {25, "[", {KEY_ESCAPE, '['}, -1}}},
+      {"the late byte itself is decoded normally",
+       {{0, "\x1B", {}, 25}, {40, "A", {KEY_ESCAPE, 'A'}, -1}}},
+      {"Escape, pause, then a whole arrow",
+       {{0, "\x1B", {}, 25}, {100, "", esc, -1}, {200, "\x1B[A", {KEY_ESCAPE, 0, SCAN_UP}, -1}}},
+      {"a sequence cut off by the gap is swallowed",
+       {{0, "\x1B[1;", {}, 25}, {25, "", {0, SCAN_UNKNOWN}, -1}}},
+      {"a UTF-8 character cut off by the gap",
+       {{0, "\xC3", {}, 25}, {25, "", {UNKNOWN_CHARACTER}, -1}}},
+      {"plain keys never wait", {{0, "a", {'a'}, -1}}},
+  };
+  for (const Timeline& t : timelines) {
+    KeyDecoder d(true);
+    Keys got;
+    for (const Step& s : t.steps) {
+      if (s.bytes.empty()) d.advance(s.at);
+      for (const char c : s.bytes) d.feed(static_cast<uint8_t>(c), s.at);
+      const Keys now = drain(d);
+      got.insert(got.end(), now.begin(), now.end());
+      EXPECT_EQ(d.wait_ms(s.at), s.wait) << t.what << " at " << s.at;
+      EXPECT_EQ(got, s.keys_so_far) << t.what << " at " << s.at;
+    }
+  }
+}
+
+TEST(KeyDecoderTest, Utf8CharactersBecomeOneCodePage437Byte) {
+  expect_cases({
+      {"e acute", "\xC3\xA9", {0x82}},
+      {"u umlaut", "\xC3\xBC", {0x81}},
+      {"pound sign", "\xC2\xA3", {0x9C}},
+      {"no-break space", "\xC2\xA0", {0xFF}},
+      {"box vertical", "\xE2\x94\x82", {0xB3}},
+      {"euro sign, not in code page 437", "\xE2\x82\xAC", {UNKNOWN_CHARACTER}},
+      {"a four-byte character", "\xF0\x9F\x98\x80", {UNKNOWN_CHARACTER}},
+      {"a C1 control", "\xC2\x85", {UNKNOWN_CHARACTER}},
+      {"two characters", "\xC3\xA9\xC3\xBC", {0x82, 0x81}},
+      {"stray continuation byte", "\x80" "a", {UNKNOWN_CHARACTER, 'a'}},
+      {"lead byte without continuation", "\xC3" "a", {UNKNOWN_CHARACTER, 'a'}},
+      {"overlong encoding", "\xE0\x80\xAF", {UNKNOWN_CHARACTER}},
+      {"invalid lead byte", "\xC0\xAF", {UNKNOWN_CHARACTER, UNKNOWN_CHARACTER}},
+      {"surrogate", "\xED\xA0\x80", {UNKNOWN_CHARACTER}},
+      {"Alt with a character", "\x1B\xC3\xA9", {KEY_ESCAPE, 0x82}},
+  });
+}
+
+TEST(KeyDecoderTest, WithoutUtf8HighBytesPassThrough) {
+  for (const std::string input : {"\xE9", "\x80", "\xFF", "\xC3\xA9"}) {
+    Keys bytes(input.begin(), input.end());
+    EXPECT_EQ(decode(input, false), bytes);
+  }
+  EXPECT_EQ(decode("\x1B[A", false), (Keys{0, SCAN_UP}));
+}
+
+TEST(KeyDecoderTest, ReadyKeysAndResetStopTheWait) {
+  KeyDecoder d(true);
+  d.feed('a', 0);
+  d.feed(0x1B, 0);
+  EXPECT_EQ(d.wait_ms(0), 0);  // 'a' is ready although an Escape is pending
+  d.feed(0x1B, 0);
+  d.feed('[', 0);
+  d.reset();
+  EXPECT_EQ(d.wait_ms(0), -1);
+  d.feed('A', 1);
+  EXPECT_EQ(drain(d), Keys{'A'});
+}
+
+}  // namespace
+}  // namespace vsw
