@@ -1,0 +1,138 @@
+// The utility on a real terminal, checked against the in-memory console
+// driven by the same keys: keys with both their terminal and their console
+// form, the model run, the cell-by-cell comparison and a test session.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness/pty_terminal.h"
+#include "harness/scratch_dir.h"
+#include "screen/console.h"
+#include "screen/scripted_keys.h"
+
+namespace vsw::e2e {
+
+using namespace std::chrono_literals;
+
+// Generous: the tests run under AddressSanitizer too.
+inline constexpr std::chrono::milliseconds WAIT = 5s;
+
+// A key as the user presses it, and the bytes the console hands the program for it.
+struct Key {
+  const char* name;  // nullptr: the key's character
+  VTermKey key;      // VTERM_KEY_NONE: a character key
+  char32_t ch;
+  VTermModifier mod;
+  uint8_t length;
+  std::array<uint8_t, 2> bytes;
+};
+
+inline constexpr Key UP{"Up", VTERM_KEY_UP, 0, VTERM_MOD_NONE, 2, {0, SCAN_UP}};
+inline constexpr Key DOWN{"Down", VTERM_KEY_DOWN, 0, VTERM_MOD_NONE, 2, {0, SCAN_DOWN}};
+inline constexpr Key LEFT{"Left", VTERM_KEY_LEFT, 0, VTERM_MOD_NONE, 2, {0, SCAN_LEFT}};
+inline constexpr Key RIGHT{"Right", VTERM_KEY_RIGHT, 0, VTERM_MOD_NONE, 2, {0, SCAN_RIGHT}};
+inline constexpr Key ENTER{"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE, 1, {KEY_ENTER, 0}};
+inline constexpr Key ESCAPE{"Escape", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE, 1, {KEY_ESCAPE, 0}};
+inline constexpr Key CTRL_C{"Ctrl+C", VTERM_KEY_NONE, U'c', VTERM_MOD_CTRL, 1, {3, 0}};
+constexpr Key character(char ch) {
+  return {nullptr, VTERM_KEY_NONE, static_cast<char32_t>(ch), VTERM_MOD_NONE, 1, {static_cast<uint8_t>(ch), 0}};
+}
+
+using Keys = std::vector<Key>;
+Keys operator*(const Key& key, int times);
+Keys operator+(Keys a, const Keys& b);
+Keys operator+(Keys a, const Key& b);
+std::string names(const Keys& keys);
+
+// What a test puts into the working folder before the run.
+using Fixture = std::function<void(const std::filesystem::path& work)>;
+
+// The utility on the in-memory console after `keys`, standing at its next
+// key wait (or ended). It runs in a fresh folder made by `fixture`, since
+// SAVE writes its file into the current folder; the sibling is not run.
+class Model {
+ public:
+  Model(const Keys& keys, const Fixture& fixture);
+  const Console& console() const { return con_; }
+  bool ended() const { return ended_; }
+
+ private:
+  ScriptedKeys script_;
+  Console con_{script_};
+  bool ended_ = false;
+};
+
+// A rectangle of screen cells, 1-based and inclusive.
+struct Area {
+  int left = 1, top = 1, right = SCREEN_COLUMNS, bottom = SCREEN_ROWS;
+};
+inline constexpr Area WHOLE_SCREEN{};
+// The main menu box with its shadow.
+inline constexpr Area MAIN_MENU_AREA{4, 4, 20, 23};
+
+// Every cell of `area` whose glyph or visible colours differ, described.
+std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area);
+
+// One run of the utility on a pty: a sandbox with a working folder and a
+// folder for a fake sibling program, and the keys pressed so far.
+class Session {
+ public:
+  inline static const char* const MARKER = "vsw e2e: the shell's screen before the start";
+
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& bin() const { return bin_; }
+  // Files the fake sibling leaves outside the working folder (which may be read-only).
+  std::filesystem::path sibling_runs() const { return sandbox_ / "sibling-runs.txt"; }
+  std::filesystem::path sibling_saw() const { return sandbox_ / "sibling-saw.bin"; }
+  int sibling_run_count() const;
+
+  // A WRTSET.EXE shell script in bin() that logs its run and copies
+  // TEMP.FIL, then runs `rest`.
+  void install_fake_sibling(const std::string& rest = "exit 0");
+  // Prepares the working folder, and every model's folder alike.
+  void prepare(Fixture fixture);
+  // Starts the utility and waits for its start-up screen, so that no key
+  // comes before it reads keys; `path` is its PATH (default: bin(), then
+  // the system's).
+  ::testing::AssertionResult start(const std::string& path = {});
+
+  // A key the utility reads; `press_unseen` for a key that something other
+  // than the utility takes (a prompt of the shell hand-off).
+  std::string press(const Key& key);
+  void press(const Keys& keys);
+  std::string press_unseen(const Key& key);
+  const Keys& keys() const { return keys_; }
+
+  // Waits until `area` of the screen (and for the whole screen, the cursor's
+  // visibility) equals the model after the same keys.
+  ::testing::AssertionResult shows_model(Area area = WHOLE_SCREEN);
+  // Waits until some row contains `text`.
+  ::testing::AssertionResult shows_text(const std::string& text);
+
+  pty::PtyTerminal& term() { return term_; }
+
+ private:
+  pty::ScratchDir sandbox_{"vsw-e2e"};
+  std::filesystem::path work_;
+  std::filesystem::path bin_;
+  Fixture fixture_;
+  Keys keys_;
+  pty::PtyTerminal term_;
+};
+
+// The screen row holding `text`, or 0.
+int row_containing(const pty::PtyTerminal& term, const std::string& text);
+
+}  // namespace vsw::e2e

@@ -1,0 +1,350 @@
+// The utility as a user meets it: the real program on a pseudo-terminal,
+// read back through a terminal emulator and compared with the in-memory
+// console that the same keys produce.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/setup.h"
+#include "e2e/e2e_support.h"
+#include "settings/settings_record.h"
+
+namespace vsw::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The record of a SAVE straight after the start, byte for byte.
+const std::string DEFAULT_FILE_IMAGE = {
+    0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x0A, 0x02, 0x02, 0x04, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00,
+};
+
+// From the start, Down six times reaches SAVE.
+const Keys TO_SAVE(6, DOWN);
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* const DIGITS = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 15];
+  }
+  return out;
+}
+
+std::string text_of(pty::PtyTerminal& term, int column, int row, int length) {
+  std::string out;
+  for (int c = column; c < column + length; ++c) {
+    const char32_t ch = term.cell(c, row).ch;
+    out += ch < 0x80 ? static_cast<char>(ch) : '?';
+  }
+  return out;
+}
+
+TEST(StartUp, ShowsTheConsolesScreenCellForCell) {
+  Session s;
+  EXPECT_TRUE(s.start());
+  EXPECT_TRUE(s.term().alternate_screen()) << "the shell's screen is kept aside";
+}
+
+TEST(StartUp, PaintsTitleLegendAndMainMenuInTheirColours) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  pty::PtyTerminal& t = s.term();
+
+  const std::string title = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+  EXPECT_EQ(text_of(t, 10, 2, static_cast<int>(title.size())), title);
+  for (int c = 10; c < 10 + static_cast<int>(title.size()); ++c) {
+    EXPECT_EQ(t.cell(c, 2).fg, 15) << "title column " << c;
+    EXPECT_EQ(t.cell(c, 2).bg, 1) << "title column " << c;
+  }
+  EXPECT_EQ(t.cell(2, 1).ch, U'┌');
+  EXPECT_EQ(t.cell(79, 1).ch, U'┐');
+  EXPECT_EQ(t.cell(2, 25).ch, U'└');
+  EXPECT_EQ(t.cell(79, 25).ch, U'┘');
+  EXPECT_EQ(t.cell(1, 13).bg, 1) << "the frame leaves column 1 blue";
+  EXPECT_EQ(t.cell(80, 25).bg, 1) << "and column 80";
+
+  // The legend: arrows in red, texts in black, all on light grey, columns 6 to 75.
+  EXPECT_EQ(t.cell(8, 24).ch, U'↑');
+  EXPECT_EQ(t.cell(10, 24).ch, U'↓');
+  EXPECT_EQ(t.cell(43, 24).ch, U'←');
+  EXPECT_EQ(t.cell(62, 24).ch, U'→');
+  EXPECT_EQ(text_of(t, 11, 24, 30), " :Move Cursor/Select Settings ");
+  EXPECT_EQ(text_of(t, 44, 24, 15), " :Previous Menu");
+  EXPECT_EQ(text_of(t, 63, 24, 11), " :Next Menu");
+  for (int c = 6; c <= 75; ++c) {
+    const bool arrow = c == 8 || c == 10 || c == 43 || c == 62;
+    EXPECT_EQ(t.cell(c, 24).bg, 7) << "legend column " << c;
+    if (t.cell(c, 24).ch != U' ') {
+      EXPECT_EQ(t.cell(c, 24).fg, arrow ? 4 : 0) << "legend column " << c;
+    }
+  }
+  EXPECT_EQ(t.cell(5, 24).bg, 1);
+  EXPECT_EQ(t.cell(76, 24).bg, 1);
+
+  // The main menu box over columns 5 to 20, rows 4 to 22, its shadow one column left and one row down.
+  EXPECT_EQ(t.cell(6, 4).ch, U'┌');
+  EXPECT_EQ(t.cell(19, 4).ch, U'┐');
+  EXPECT_EQ(t.cell(6, 22).ch, U'└');
+  EXPECT_EQ(t.cell(19, 22).ch, U'┘');
+  for (int row = 4; row <= 22; ++row) {
+    EXPECT_EQ(t.cell(5, row).bg, 7) << "box row " << row;
+    EXPECT_EQ(t.cell(20, row).bg, 7) << "box row " << row;
+    EXPECT_EQ(t.cell(21, row).bg, 1) << "right of the box, row " << row;
+  }
+  for (int row = 5; row <= 23; ++row) EXPECT_EQ(t.cell(4, row).bg, 0) << "shadow row " << row;
+  for (int c = 4; c <= 19; ++c) EXPECT_EQ(t.cell(c, 23).bg, 0) << "shadow column " << c;
+  EXPECT_EQ(t.cell(20, 23).bg, 1);
+  EXPECT_EQ(t.cell(4, 4).bg, 1);
+  EXPECT_EQ(text_of(t, 7, 5, 12), "MAIN MENU   ");
+  EXPECT_EQ(t.cell(7, 5).fg, 4);
+  EXPECT_EQ(t.cell(7, 6).ch, U'═');
+
+  // The highlight on COMMAND: white on black, exactly the label's 12 cells.
+  EXPECT_EQ(text_of(t, 7, 7, 12), "COMMAND     ");
+  for (int c = 7; c <= 18; ++c) {
+    EXPECT_EQ(t.cell(c, 7).fg, 15) << "highlight column " << c;
+    EXPECT_EQ(t.cell(c, 7).bg, 0) << "highlight column " << c;
+  }
+  EXPECT_EQ(t.cell(6, 7).bg, 7);
+  EXPECT_EQ(t.cell(19, 7).bg, 7);
+  EXPECT_EQ(text_of(t, 7, 9, 12), "FONT        ");
+  EXPECT_EQ(t.cell(7, 9).fg, 0);
+  EXPECT_EQ(t.cell(7, 9).bg, 7);
+  EXPECT_FALSE(t.cursor_visible());
+}
+
+// The arrows as the program's chosen cursor key mode has them, and in the
+// other family's form too, which terminals that ignore the mode send.
+struct CursorKeys {
+  const char* name;
+  const char* forced_mode;  // fed to the emulator once the program has set its own; empty: keep it
+};
+
+class MainMenuArrows : public ::testing::TestWithParam<CursorKeys> {};
+
+TEST_P(MainMenuArrows, MoveTheHighlightAndWrapAtBothEnds) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.term().feed(GetParam().forced_mode);
+  // Up from COMMAND wraps to EXIT, Down from EXIT wraps to COMMAND; then
+  // down the whole menu and back up.
+  for (const Key& key : Keys{UP, DOWN, DOWN, UP} + DOWN * 7 + UP * 7) {
+    const std::string sent = s.press(key);
+    ASSERT_TRUE(s.shows_model()) << "sent " << hex(sent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorKeyModes, MainMenuArrows,
+                         ::testing::Values(CursorKeys{"ProgramsMode", ""}, CursorKeys{"Normal", "\x1b[?1l"},
+                                           CursorKeys{"Application", "\x1b[?1h"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MainMenu, TakesCtrlCAsAnOrdinaryControlByte) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  // Byte 3 leads an extended key, so the "P" after it is the scan code of Down.
+  s.press(CTRL_C);
+  s.press(character('P'));
+  ASSERT_TRUE(s.shows_model());
+  EXPECT_TRUE(s.term().running()) << s.term().exit_status().describe();
+  s.press(CTRL_C);
+  s.press(DOWN);
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model());
+  EXPECT_TRUE(s.term().running()) << s.term().exit_status().describe();
+}
+
+TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
+  Session s;
+  s.install_fake_sibling();
+  ASSERT_TRUE(s.start());
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 0; }, WAIT,
+                                  "the sibling to run"));
+  // A good run comes straight back, SAVE highlighted, nothing repainted.
+  ASSERT_TRUE(s.shows_model());
+  EXPECT_EQ(s.sibling_run_count(), 1);
+  EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
+  EXPECT_EQ(hex(read_file(s.sibling_saw())), hex(DEFAULT_FILE_IMAGE)) << "the sibling found the file complete";
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model()) << "the main menu reads keys again";
+
+  // A second SAVE writes the file anew.
+  s.press(UP);
+  s.press(ENTER);
+  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 1; }, WAIT,
+                                  "the sibling to run again"));
+  EXPECT_TRUE(s.shows_model());
+  EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
+}
+
+TEST(Save, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+  Session s;
+  const fs::path target = s.work().parent_path() / "link-target.txt";
+  std::ofstream(target) << "not to be touched";
+  s.prepare([target](const fs::path& work) { fs::create_symlink(target, work / HANDOFF_FILE); });
+  s.install_fake_sibling();
+  ASSERT_TRUE(s.start());
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 0; }, WAIT,
+                                  "the sibling to run"));
+  ASSERT_TRUE(s.shows_model());
+  const fs::path file = s.work() / HANDOFF_FILE;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(hex(read_file(file)), hex(DEFAULT_FILE_IMAGE));
+  EXPECT_EQ(read_file(target), "not to be touched");
+}
+
+TEST(Save, RunsTheRealSibling) {
+#ifndef WRTSET_DIR
+  GTEST_SKIP() << "the sibling program is not part of this build";
+#else
+  const fs::path sibling = fs::path(WRTSET_DIR) / SIBLING_COMMAND;
+  if (!fs::exists(sibling)) GTEST_SKIP() << sibling << " has not been built";
+  Session s;
+  ASSERT_TRUE(s.start(std::string(WRTSET_DIR) + ":/usr/bin:/bin"));
+  s.press(TO_SAVE + ENTER);
+  // What it shows is its own affair; it must end and give the menu back.
+  ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA));
+  EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model(MAIN_MENU_AREA));
+#endif
+}
+
+// The hand-off file cannot be written: the utility says why, the sibling
+// does not run, and a key brings the main menu back on SAVE.
+struct WriteFault {
+  const char* name;
+  Fixture fixture;
+  bool writable_for_root;
+};
+
+class SaveWriteFault : public ::testing::TestWithParam<WriteFault> {};
+
+TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
+  if (!GetParam().writable_for_root && geteuid() == 0)
+    GTEST_SKIP() << "permissions do not stop root from writing";
+  Session s;
+  s.install_fake_sibling();
+  s.prepare(GetParam().fixture);
+  ASSERT_TRUE(s.start());
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text(std::string(HANDOFF_FILE) + " could not be written:"));
+  EXPECT_TRUE(s.shows_model());
+  s.press(ENTER);
+  EXPECT_TRUE(s.shows_model());
+  EXPECT_EQ(s.sibling_run_count(), 0);
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model());
+  EXPECT_EQ(s.sibling_run_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveWriteFault,
+    ::testing::Values(
+        WriteFault{"ReadOnlyFolder",
+                   [](const fs::path& work) { fs::permissions(work, fs::perms(0555)); }, false},
+        WriteFault{"HandOffNameIsAFolder",
+                   [](const fs::path& work) { fs::create_directory(work / HANDOFF_FILE); }, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The sibling cannot be found or fails: the shell's and the sibling's words
+// stay on the screen, a status line follows, and a key brings the menu back.
+struct SiblingFault {
+  const char* name;
+  bool installed;
+  const char* script;    // after the fake's logging
+  const char* its_words;  // a text of the shell or of the sibling
+  int status;
+};
+
+class SaveSiblingFault : public ::testing::TestWithParam<SiblingFault> {};
+
+TEST_P(SaveSiblingFault, IsShownAndAKeyReturnsToTheMenu) {
+  const SiblingFault& fault = GetParam();
+  Session s;
+  if (fault.installed) s.install_fake_sibling(fault.script);
+  ASSERT_TRUE(s.start(fault.installed ? std::string() : "/usr/bin:/bin"));
+  s.press(TO_SAVE + ENTER);
+  const std::string status_line =
+      std::string(SIBLING_COMMAND) + " ended with status " + std::to_string(fault.status) + ". Press any key to return.";
+  ASSERT_TRUE(s.shows_text(status_line));
+  const int words = row_containing(s.term(), fault.its_words);
+  EXPECT_NE(words, 0) << s.term().dump();
+  EXPECT_LT(words, row_containing(s.term(), status_line)) << s.term().dump();
+  EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
+
+  s.press_unseen(ENTER);
+  EXPECT_TRUE(s.shows_model(MAIN_MENU_AREA));
+  EXPECT_FALSE(s.term().cursor_visible());
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model(MAIN_MENU_AREA));
+  EXPECT_EQ(s.sibling_run_count(), fault.installed ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveSiblingFault,
+    ::testing::Values(SiblingFault{"NotOnPath", false, "", "not found", 127},
+                      SiblingFault{"EndsWithStatus3", true, "echo 'fake sibling: printer not answering'; exit 3",
+                                   "fake sibling: printer not answering", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Exit, EscapeClosesTheDialogAndReturnsToExit) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.press(UP);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model()) << "the exit dialog";
+  ASSERT_TRUE(s.shows_text("Do You Really Want To Leave The VSW Set-Up Utility?"));
+  s.press(ESCAPE);
+  EXPECT_TRUE(s.shows_model()) << "the dialog gone, EXIT highlighted";
+  EXPECT_TRUE(s.term().running());
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model());
+}
+
+TEST(Exit, EnterEndsTheProgramAndGivesTheTerminalBack) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  const termios before = s.term().initial_modes();
+  s.press(UP);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model()) << "the exit dialog";
+  s.press(ENTER);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.signal, 0);
+  EXPECT_EQ(status.code, 0);
+
+  pty::PtyTerminal& t = s.term();
+  EXPECT_FALSE(t.alternate_screen());
+  EXPECT_EQ(t.row_text(1).rfind(Session::MARKER, 0), 0u) << "the shell's screen is back\n" << t.dump();
+  EXPECT_TRUE(t.cursor_visible());
+  const termios after = t.current_modes();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+  EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
+}
+
+}  // namespace
+}  // namespace vsw::e2e
