@@ -1,0 +1,450 @@
+#include "terminal/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+
+#include "screen/cp437.h"
+
+// Last: curses defines macros (KEY_ENTER among them) that the project's
+// headers would trip over.
+#include <curses.h>
+
+namespace vsw {
+namespace {
+
+// What the signal handlers need, set up once before any handler is installed.
+int signal_pipe[2] = {-1, -1};
+termios found_modes;
+bool have_found_modes = false;
+char restore_text[256];
+size_t restore_length = 0;
+
+constexpr int TERMINATING[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int NOTED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int HANDLED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT,
+                           SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction found_actions[std::size(HANDLED)];
+
+// The signal goes through the pipe, so the wait for input sees it.
+void note_signal(int number) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t n = write(signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// A crash leaves the terminal usable, then dies of the same signal.
+void on_fatal_signal(int number) {
+  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSANOW, &found_modes);
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
+  raise(number);
+}
+
+void set_action(int number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
+// A terminfo string without its padding, for writing outside curses.
+std::string terminfo_text(const char* name) {
+  const char* text = tigetstr(name);
+  std::string out;
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char* end = p[0] == '$' && p[1] == '<' ? std::strchr(p, '>') : nullptr;
+    if (end != nullptr)
+      p = end;
+    else
+      out += *p;
+  }
+  return out;
+}
+
+int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// Bit n set: signal n has arrived.
+uint64_t drain_signals() {
+  uint64_t seen = 0;
+  unsigned char bytes[64];
+  ssize_t n;
+  while ((n = read(signal_pipe[0], bytes, sizeof bytes)) > 0)
+    for (ssize_t i = 0; i < n; ++i) seen |= uint64_t{1} << (bytes[i] & 63);
+  return seen;
+}
+
+bool seen(uint64_t signals, int number) { return (signals >> number & 1) != 0; }
+
+// PC colour numbers have blue and red the other way round from ANSI's.
+constexpr short ANSI_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool shows_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+// Box glyphs and arrows in the terminal's line-drawing set, for terminals
+// that cannot show Unicode; everything else as a like ASCII character.
+chtype narrow_glyph(uint8_t ch) {
+  switch (cp437_to_unicode(ch)) {
+    case 0x250C: case 0x2552: case 0x2553: case 0x2554:
+      return ACS_ULCORNER;
+    case 0x2510: case 0x2555: case 0x2556: case 0x2557:
+      return ACS_URCORNER;
+    case 0x2514: case 0x2558: case 0x2559: case 0x255A:
+      return ACS_LLCORNER;
+    case 0x2518: case 0x255B: case 0x255C: case 0x255D:
+      return ACS_LRCORNER;
+    case 0x2500: case 0x2550:
+      return ACS_HLINE;
+    case 0x2502: case 0x2551:
+      return ACS_VLINE;
+    case 0x251C: case 0x255E: case 0x255F: case 0x2560:
+      return ACS_LTEE;
+    case 0x2524: case 0x2561: case 0x2562: case 0x2563:
+      return ACS_RTEE;
+    case 0x252C: case 0x2564: case 0x2565: case 0x2566:
+      return ACS_TTEE;
+    case 0x2534: case 0x2567: case 0x2568: case 0x2569:
+      return ACS_BTEE;
+    case 0x253C: case 0x256A: case 0x256B: case 0x256C:
+      return ACS_PLUS;
+    case 0x2191: case 0x25B2:
+      return ACS_UARROW;
+    case 0x2193: case 0x25BC:
+      return ACS_DARROW;
+    case 0x2190: case 0x25C4:
+      return ACS_LARROW;
+    case 0x2192: case 0x25BA:
+      return ACS_RARROW;
+    case 0x2591: case 0x2592: case 0x2593:
+      return ACS_CKBOARD;
+    case 0x2588:
+      return ACS_BLOCK;
+    default:
+      return static_cast<unsigned char>(cp437_to_ascii(ch));
+  }
+}
+
+}  // namespace
+
+Terminal::Terminal() {
+  std::setlocale(LC_ALL, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  keys_ = KeyDecoder(utf8_);
+  have_found_modes = tcgetattr(STDIN_FILENO, &found_modes) == 0;
+  for (size_t i = 0; i < std::size(HANDLED); ++i) sigaction(HANDLED[i], nullptr, &found_actions[i]);
+  if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
+
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) throw std::runtime_error("the terminal cannot be set up");
+  set_term(screen_);
+  // Control keys are plain bytes; keys are decoded here, not by curses.
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // a key typed during an update must not cut the update short
+  set_up_colours();
+  def_prog_mode();
+
+  plain_text_ = terminfo_text("sgr0") + terminfo_text("op");
+  const std::string restore = plain_text_ + terminfo_text("cnorm") + terminfo_text("rmcup");
+  restore_length = std::min(restore.size(), sizeof restore_text);
+  std::memcpy(restore_text, restore.data(), restore_length);
+  for (const int number : NOTED) set_action(number, note_signal, SA_RESTART);
+  for (const int number : FATAL) set_action(number, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+  take_size();
+}
+
+Terminal::~Terminal() { close(); }
+
+void Terminal::close() {
+  if (screen_ == nullptr) return;
+  if (!away_) endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  std::fflush(stdout);
+  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
+  for (size_t i = 0; i < std::size(HANDLED); ++i) sigaction(HANDLED[i], &found_actions[i], nullptr);
+  ::close(signal_pipe[0]);
+  ::close(signal_pipe[1]);
+  signal_pipe[0] = signal_pipe[1] = -1;
+}
+
+void Terminal::set_up_colours() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  if (!has_colors() || (no_colour != nullptr && *no_colour != '\0')) return;
+  if (start_color() != OK) return;
+  use_default_colors();
+  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
+    colours_ = Colours::sixteen;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 16; ++fg)
+        init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>((fg & 8) + ANSI_OF_PC[fg & 7]),
+                  ANSI_OF_PC[bg]);
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be set; black on black, which never shows text, takes it.
+    colours_ = Colours::eight;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 8; ++fg)
+        if (bg * 8 + fg != 0) init_pair(static_cast<short>(bg * 8 + fg), ANSI_OF_PC[fg], ANSI_OF_PC[bg]);
+  }
+}
+
+void Terminal::draw_cell(int index, const Cell& cell) {
+  const bool blank = shows_blank(cell.ch);
+  const int bg = (cell.attr >> 4) & 7;
+  int fg = cell.attr & 15;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  switch (colours_) {
+    case Colours::sixteen:
+      pair = static_cast<short>(1 + bg * 16 + fg);
+      break;
+    case Colours::eight:
+      if (fg >= 8) attrs |= A_BOLD;
+      fg &= 7;
+      if (blank && fg == 0 && bg == 0) fg = 7;  // pair 0 is the terminal's own colours
+      pair = static_cast<short>(bg * 8 + fg);
+      break;
+    case Colours::none:
+      // Boxes stay visible in reverse video, the highlight bar in bold.
+      if (bg == 7) attrs |= A_REVERSE;
+      if (fg >= 8 && !blank) attrs |= A_BOLD;
+      break;
+  }
+  const int row = index / SCREEN_COLUMNS;
+  const int col = index % SCREEN_COLUMNS;
+  if (utf8_) {
+    const wchar_t text[2] = {blank ? L' ' : static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+    cchar_t wide;
+    setcchar(&wide, text, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, row, col, &wide);
+  } else {
+    const chtype glyph = blank ? ' ' : narrow_glyph(cell.ch);
+    mvwaddch(stdscr, row, col, glyph | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+  }
+}
+
+void Terminal::show_cursor(const Console& model) {
+  const int wanted = model.cursor_shape() == CURSOR_HIDDEN ? 0 : 1;
+  if (wanted != shown_cursor_) {
+    // curses skips a change to what it believes is shown; after a command or
+    // a stop the terminal may show anything.
+    if (shown_cursor_ < 0) curs_set(1 - wanted);
+    curs_set(wanted);
+    shown_cursor_ = wanted;
+  }
+  leaveok(stdscr, wanted == 0 ? TRUE : FALSE);
+  if (wanted != 0) wmove(stdscr, model.cursor_row() - 1, model.cursor_column() - 1);
+}
+
+void Terminal::present(const Console& model) {
+  if (model.bells() != shown_bells_) {
+    if (model.bells() > shown_bells_) beep();
+    shown_bells_ = model.bells();
+  }
+  if (too_small_) {
+    show_too_small();
+    return;
+  }
+  const auto& cells = model.cells();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (!repaint_all_ && looks_alike(cells[i], shown_[i])) continue;
+    draw_cell(static_cast<int>(i), cells[i]);
+    shown_[i] = cells[i];
+  }
+  repaint_all_ = false;
+  show_cursor(model);
+  wrefresh(stdscr);
+}
+
+void Terminal::show_too_small() {
+  if (message_shown_) return;
+  const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
+                           std::to_string(SCREEN_ROWS) + " (now " + std::to_string(COLS) + "x" +
+                           std::to_string(LINES) + ")";
+  werase(stdscr);
+  const int len = static_cast<int>(text.size());
+  mvwaddnstr(stdscr, LINES / 2, len < COLS ? (COLS - len) / 2 : 0, text.c_str(), COLS);
+  leaveok(stdscr, TRUE);
+  wrefresh(stdscr);
+  message_shown_ = true;
+}
+
+// The terminal's size as it is now; the next presentation draws everything.
+void Terminal::take_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS))
+    resizeterm(size.ws_row, size.ws_col);
+  too_small_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+  message_shown_ = false;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  repaint_all_ = true;
+}
+
+uint8_t Terminal::next_key(const Console& model) {
+  if (input_closed_) throw InputClosed{};
+  present(model);
+  for (;;) {
+    if (const auto key = keys_.take()) return *key;
+    wait_for_input(model);
+  }
+}
+
+void Terminal::wait_for_input(const Console& model) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  const int ready = poll(fds, 2, keys_.wait_ms(now_ms()));
+  if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for input");
+  if (ready == 0) keys_.advance(now_ms());
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) handle_signals(model);
+  if (ready > 0 && fds[0].revents != 0) {
+    unsigned char bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      input_closed_ = true;
+      throw InputClosed{};
+    }
+    const int64_t now = now_ms();
+    for (ssize_t i = 0; i < n; ++i) keys_.feed(bytes[i], now);
+  }
+  // Keys typed on a screen too small to show the menus are not for them.
+  if (too_small_)
+    while (keys_.take()) {
+    }
+}
+
+void Terminal::handle_signals(const Console& model) {
+  uint64_t signals = drain_signals();
+  for (const int number : TERMINATING)
+    if (seen(signals, number)) throw TerminalSignal{number};
+  if (seen(signals, SIGTSTP)) {
+    suspend(model);
+    return;
+  }
+  if (seen(signals, SIGCONT) || seen(signals, SIGWINCH)) {
+    // After a stop the shell may have changed the modes and the screen.
+    if (seen(signals, SIGCONT)) reset_prog_mode();
+    take_size();
+    shown_cursor_ = -1;
+    present(model);
+  }
+}
+
+void Terminal::leave_for_a_while() {
+  def_prog_mode();
+  endwin();
+  std::fflush(stdout);
+  away_ = true;
+}
+
+void Terminal::come_back() {
+  reset_prog_mode();
+  away_ = false;
+  take_size();
+  shown_cursor_ = -1;
+}
+
+void Terminal::suspend(const Console& model) {
+  leave_for_a_while();
+  set_action(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);  // stopped here until continued
+  set_action(SIGTSTP, note_signal, SA_RESTART);
+  drain_signals();  // the SIGCONT of this stop is answered here
+  come_back();
+  present(model);
+}
+
+void Terminal::run(const char* command_line) {
+  leave_for_a_while();
+  // Stopped while the command runs, the whole job stops, this process too.
+  set_action(SIGTSTP, SIG_DFL, 0);
+  const int status = std::system(command_line);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  // Colours the command left set would show through what comes next.
+  std::fputs(plain_text_.c_str(), stdout);
+  std::string message;
+  if (status == -1) {
+    message = std::string(command_line) + " could not be run. Press any key to return.";
+  } else {
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+    if (code != 0)
+      message = std::string(command_line) + " ended with status " + std::to_string(code) +
+                ". Press any key to return.";
+  }
+  if (!message.empty()) {
+    // A line of blanks, then back to its start: the message starts a line of
+    // its own even when the command's output did not end its last line.
+    std::fputs((std::string(static_cast<size_t>(COLS), ' ') + "\r" + message).c_str(), stdout);
+    std::fflush(stdout);
+    wait_for_any_key();
+    std::fputs("\r\n", stdout);  // whatever runs next starts on a line of its own
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  set_action(SIGTSTP, note_signal, SA_RESTART);
+  keys_.reset();
+  come_back();
+}
+
+// One key in raw mode, outside curses: an escape sequence is one key.
+void Terminal::wait_for_any_key() {
+  termios shell_modes{};
+  if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) return;
+  termios raw_modes = shell_modes;
+  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  raw_modes.c_cc[VMIN] = 1;
+  raw_modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+  KeyDecoder key(utf8_);
+  for (bool done = false; !done;) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, key.wait_ms(now_ms()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready == 0) key.advance(now_ms());
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+      const uint64_t signals = drain_signals();
+      for (const int number : TERMINATING) {
+        if (seen(signals, number)) {
+          tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+          throw TerminalSignal{number};
+        }
+      }
+      if (seen(signals, SIGCONT)) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    }
+    if (ready > 0 && fds[0].revents != 0) {
+      unsigned char bytes[64];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n == 0 || (n < 0 && errno != EINTR)) break;  // the next key read reports it
+      const int64_t now = now_ms();
+      for (ssize_t i = 0; i < n; ++i) key.feed(bytes[i], now);
+    }
+    done = key.take().has_value();
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+}
+
+}  // namespace vsw
