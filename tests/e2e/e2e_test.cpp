@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ std::string text_of(pty::PtyTerminal& term, int column, int row, int length) {
   return out;
 }
 
+// Checks the colours of `length` cells from (column, row); a blank shows no
+// foreground, so only its background counts.
+::testing::AssertionResult coloured(pty::PtyTerminal& term, int column, int row, int length, int fg, int bg) {
+  for (int c = column; c < column + length; ++c) {
+    const pty::ScreenCell cell = term.cell(c, row);
+    if (cell.bg != bg || (cell.ch != U' ' && cell.fg != fg))
+      return ::testing::AssertionFailure() << "column " << c << ", row " << row << " shows fg " << cell.fg << " bg "
+                                           << cell.bg << ", not fg " << fg << " bg " << bg;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(StartUp, ShowsTheConsolesScreenCellForCell) {
   Session s;
   EXPECT_TRUE(s.start());
@@ -67,10 +80,7 @@ TEST(StartUp, PaintsTitleLegendAndMainMenuInTheirColours) {
 
   const std::string title = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
   EXPECT_EQ(text_of(t, 10, 2, static_cast<int>(title.size())), title);
-  for (int c = 10; c < 10 + static_cast<int>(title.size()); ++c) {
-    EXPECT_EQ(t.cell(c, 2).fg, 15) << "title column " << c;
-    EXPECT_EQ(t.cell(c, 2).bg, 1) << "title column " << c;
-  }
+  EXPECT_TRUE(coloured(t, 10, 2, static_cast<int>(title.size()), 15, 1));
   EXPECT_EQ(t.cell(2, 1).ch, U'┌');
   EXPECT_EQ(t.cell(79, 1).ch, U'┐');
   EXPECT_EQ(t.cell(2, 25).ch, U'└');
@@ -88,10 +98,7 @@ TEST(StartUp, PaintsTitleLegendAndMainMenuInTheirColours) {
   EXPECT_EQ(text_of(t, 63, 24, 11), " :Next Menu");
   for (int c = 6; c <= 75; ++c) {
     const bool arrow = c == 8 || c == 10 || c == 43 || c == 62;
-    EXPECT_EQ(t.cell(c, 24).bg, 7) << "legend column " << c;
-    if (t.cell(c, 24).ch != U' ') {
-      EXPECT_EQ(t.cell(c, 24).fg, arrow ? 4 : 0) << "legend column " << c;
-    }
+    EXPECT_TRUE(coloured(t, c, 24, 1, arrow ? 4 : 0, 7));
   }
   EXPECT_EQ(t.cell(5, 24).bg, 1);
   EXPECT_EQ(t.cell(76, 24).bg, 1);
@@ -111,20 +118,16 @@ TEST(StartUp, PaintsTitleLegendAndMainMenuInTheirColours) {
   EXPECT_EQ(t.cell(20, 23).bg, 1);
   EXPECT_EQ(t.cell(4, 4).bg, 1);
   EXPECT_EQ(text_of(t, 7, 5, 12), "MAIN MENU   ");
-  EXPECT_EQ(t.cell(7, 5).fg, 4);
+  EXPECT_TRUE(coloured(t, 7, 5, 12, 4, 7));
   EXPECT_EQ(t.cell(7, 6).ch, U'═');
 
   // The highlight on COMMAND: white on black, exactly the label's 12 cells.
   EXPECT_EQ(text_of(t, 7, 7, 12), "COMMAND     ");
-  for (int c = 7; c <= 18; ++c) {
-    EXPECT_EQ(t.cell(c, 7).fg, 15) << "highlight column " << c;
-    EXPECT_EQ(t.cell(c, 7).bg, 0) << "highlight column " << c;
-  }
+  EXPECT_TRUE(coloured(t, 7, 7, 12, 15, 0));
   EXPECT_EQ(t.cell(6, 7).bg, 7);
   EXPECT_EQ(t.cell(19, 7).bg, 7);
   EXPECT_EQ(text_of(t, 7, 9, 12), "FONT        ");
-  EXPECT_EQ(t.cell(7, 9).fg, 0);
-  EXPECT_EQ(t.cell(7, 9).bg, 7);
+  EXPECT_TRUE(coloured(t, 7, 9, 12, 0, 7));
   EXPECT_FALSE(t.cursor_visible());
 }
 
@@ -134,6 +137,8 @@ struct CursorKeys {
   const char* name;
   const char* forced_mode;  // fed to the emulator once the program has set its own; empty: keep it
 };
+
+void PrintTo(const CursorKeys& keys, std::ostream* out) { *out << keys.name; }
 
 class MainMenuArrows : public ::testing::TestWithParam<CursorKeys> {};
 
@@ -235,6 +240,8 @@ struct WriteFault {
   bool writable_for_root;
 };
 
+void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
+
 class SaveWriteFault : public ::testing::TestWithParam<WriteFault> {};
 
 TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
@@ -273,6 +280,8 @@ struct SiblingFault {
   const char* its_words;  // a text of the shell or of the sibling
   int status;
 };
+
+void PrintTo(const SiblingFault& fault, std::ostream* out) { *out << fault.name; }
 
 class SaveSiblingFault : public ::testing::TestWithParam<SiblingFault> {};
 
