@@ -223,12 +223,23 @@ TEST(Save, RunsTheRealSibling) {
   if (!fs::exists(sibling)) GTEST_SKIP() << sibling << " has not been built";
   Session s;
   ASSERT_TRUE(s.start(std::string(WRTSET_DIR) + ":/usr/bin:/bin"));
-  s.press(TO_SAVE + ENTER);
-  // What it shows is its own affair; it must end and give the menu back.
+  s.press(TO_SAVE);
+  ASSERT_TRUE(s.shows_model());
+  s.term().mark();
+  s.press(ENTER);
+  // What it shows is its own affair; that it names the file it read is enough.
+  ASSERT_TRUE(s.term().wait_until(
+      [](const pty::PtyTerminal& t) { return t.output_since_mark().find(HANDOFF_FILE) != std::string::npos; }, WAIT,
+      "the sibling's report"));
+  // The defaults are a good record: it succeeds and the menu is back at once.
   ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA));
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
   s.press(DOWN);
   EXPECT_TRUE(s.shows_model(MAIN_MENU_AREA));
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA)) << "the exit dialog";
+  s.press(ENTER);
+  EXPECT_EQ(s.term().wait_exit(WAIT).code, 0);
 #endif
 }
 

@@ -298,6 +298,7 @@ bool PtyTerminal::pump(milliseconds timeout) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     vterm_input_write(vt_, buffer.data(), static_cast<size_t>(n));
+    since_mark_.append(buffer.data(), static_cast<size_t>(n));
     bytes_received_ += static_cast<uint64_t>(n);
     last_output_ = Clock::now();
     got = true;

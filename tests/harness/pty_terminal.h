@@ -112,7 +112,13 @@ class PtyTerminal {
   // Output so far.
   uint64_t bytes_received() const { return bytes_received_; }
   uint64_t bytes_since_mark() const { return bytes_received_ - mark_; }
-  void mark() { mark_ = bytes_received_; }
+  // The bytes themselves since the mark (or the start), for output that
+  // never stays on the screen.
+  const std::string& output_since_mark() const { return since_mark_; }
+  void mark() {
+    mark_ = bytes_received_;
+    since_mark_.clear();
+  }
   // Time of the last byte from the program; the start time before the first.
   Clock::time_point last_output() const { return last_output_; }
 
@@ -159,6 +165,7 @@ class PtyTerminal {
   unsigned bells_ = 0;
   uint64_t bytes_received_ = 0;
   uint64_t mark_ = 0;
+  std::string since_mark_;
   Clock::time_point last_output_ = Clock::now();
 };
 

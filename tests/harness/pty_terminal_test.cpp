@@ -249,6 +249,8 @@ TEST(PtyTerminal, CountsOutputAndExplainsAFailedWait) {
   EXPECT_NE(ended.report.find("exited with status 0"), std::string::npos) << ended.report;
   EXPECT_NE(ended.report.find("then more"), std::string::npos) << "the last output was taken in";
   EXPECT_GT(term.bytes_since_mark(), 0u);
+  EXPECT_NE(term.output_since_mark().find("then more"), std::string::npos);
+  EXPECT_EQ(term.output_since_mark().find("abc"), std::string::npos);
 }
 
 }  // namespace
