@@ -1,0 +1,58 @@
+#include "screenshot/key_script.h"
+
+#include <string_view>
+
+#include "screen/console.h"
+
+namespace vsw {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  std::vector<uint8_t> bytes;
+};
+
+const NamedKey NAMED_KEYS[] = {
+    {"up", {0, SCAN_UP}},
+    {"down", {0, SCAN_DOWN}},
+    {"left", {0, SCAN_LEFT}},
+    {"right", {0, SCAN_RIGHT}},
+    {"enter", {KEY_ENTER}},
+    {"esc", {KEY_ESCAPE}},
+    {"backspace", {KEY_BACKSPACE}},
+    {"tab", {9}},
+    {"tilde", {KEY_TILDE}},
+};
+
+int hex_digit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> parse_key_script(std::span<const std::string> words, std::string& error) {
+  std::vector<uint8_t> bytes;
+  for (const std::string& word : words) {
+    const NamedKey* named = nullptr;
+    for (const NamedKey& key : NAMED_KEYS) {
+      if (key.name == word) named = &key;
+    }
+    if (named != nullptr) {
+      bytes.insert(bytes.end(), named->bytes.begin(), named->bytes.end());
+    } else if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+      if (word.size() != 4 || hex_digit(word[2]) < 0 || hex_digit(word[3]) < 0) {
+        error = "not a byte: " + word;
+        return std::nullopt;
+      }
+      bytes.push_back(static_cast<uint8_t>(hex_digit(word[2]) * 16 + hex_digit(word[3])));
+    } else {
+      bytes.insert(bytes.end(), word.begin(), word.end());
+    }
+  }
+  return bytes;
+}
+
+}  // namespace vsw
