@@ -1,6 +1,8 @@
 // vswsetup: the printer set-up utility on the terminal it was started from.
 // Command-line arguments are not read.
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "driver/setup.h"
@@ -9,21 +11,28 @@
 #include "terminal/terminal.h"
 
 int main() {
-  const std::string problem = vsw::terminal_problem();
+  std::string problem = vsw::terminal_problem();
+  std::optional<vsw::Terminal> terminal;
+  if (problem.empty()) {
+    try {
+      terminal.emplace();
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+  }
   if (!problem.empty()) {
     std::fprintf(stderr, "vswsetup: %s\n", problem.c_str());
     return 1;
   }
-  vsw::Terminal terminal;
   int status = 0;
   try {
-    vsw::Console con(terminal);
+    vsw::Console con(*terminal);
     vsw::SettingsRecord record{};
-    status = vsw::run_setup(con, terminal, record);
-    terminal.present(con);
+    status = vsw::run_setup(con, *terminal, record);
+    terminal->present(con);
   } catch (const vsw::TerminalSignal& signal) {
     status = 128 + signal.number;
   }
-  terminal.close();
+  terminal->close();
   return status;
 }

@@ -35,12 +35,12 @@ bool have_found_modes = false;
 char restore_text[256];
 size_t restore_length = 0;
 
+// Signals from outside that end the program, then the others the wait for
+// input answers; all of them reach it through the pipe.
 constexpr int TERMINATING[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int NOTED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int HANDLED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT,
-                           SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction found_actions[std::size(HANDLED)];
+constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction found_actions[NSIG];  // by signal number, to give back at the end
 
 // The signal goes through the pipe, so the wait for input sees it.
 void note_signal(int number) {
@@ -154,7 +154,8 @@ Terminal::Terminal() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   keys_ = KeyDecoder(utf8_);
   have_found_modes = tcgetattr(STDIN_FILENO, &found_modes) == 0;
-  for (size_t i = 0; i < std::size(HANDLED); ++i) sigaction(HANDLED[i], nullptr, &found_actions[i]);
+  for (const int number : NOTED) sigaction(number, nullptr, &found_actions[number]);
+  for (const int number : FATAL) sigaction(number, nullptr, &found_actions[number]);
   if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
 
   screen_ = newterm(nullptr, stdout, stdin);
@@ -172,7 +173,9 @@ Terminal::Terminal() {
   const std::string restore = plain_text_ + terminfo_text("cnorm") + terminfo_text("rmcup");
   restore_length = std::min(restore.size(), sizeof restore_text);
   std::memcpy(restore_text, restore.data(), restore_length);
-  for (const int number : NOTED) set_action(number, note_signal, SA_RESTART);
+  for (const int number : NOTED)
+    if (found_actions[number].sa_handler != SIG_IGN)  // ignored from the start (nohup): stays so
+      set_action(number, note_signal, SA_RESTART);
   for (const int number : FATAL) set_action(number, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
   take_size();
 }
@@ -186,7 +189,8 @@ void Terminal::close() {
   screen_ = nullptr;
   std::fflush(stdout);
   if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
-  for (size_t i = 0; i < std::size(HANDLED); ++i) sigaction(HANDLED[i], &found_actions[i], nullptr);
+  for (const int number : NOTED) sigaction(number, &found_actions[number], nullptr);
+  for (const int number : FATAL) sigaction(number, &found_actions[number], nullptr);
   ::close(signal_pipe[0]);
   ::close(signal_pipe[1]);
   signal_pipe[0] = signal_pipe[1] = -1;
@@ -318,16 +322,13 @@ uint8_t Terminal::next_key(const Console& model) {
 void Terminal::wait_for_input(const Console& model) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   const int ready = poll(fds, 2, keys_.wait_ms(now_ms()));
-  if (ready < 0 && errno != EINTR) throw std::runtime_error("cannot wait for input");
+  if (ready < 0 && errno != EINTR) input_gone();
   if (ready == 0) keys_.advance(now_ms());
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) handle_signals(model);
   if (ready > 0 && fds[0].revents != 0) {
     unsigned char bytes[256];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      input_closed_ = true;
-      throw InputClosed{};
-    }
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_gone();
     const int64_t now = now_ms();
     for (ssize_t i = 0; i < n; ++i) keys_.feed(bytes[i], now);
   }
@@ -337,19 +338,23 @@ void Terminal::wait_for_input(const Console& model) {
     }
 }
 
+// End of input, a hang-up, or no way to wait for input any more.
+void Terminal::input_gone() {
+  input_closed_ = true;
+  throw InputClosed{};
+}
+
 void Terminal::handle_signals(const Console& model) {
   uint64_t signals = drain_signals();
+  if (seen(signals, SIGTSTP)) {
+    stop();
+    signals |= drain_signals();  // what came while stopped, SIGCONT among it
+  }
   for (const int number : TERMINATING)
     if (seen(signals, number)) throw TerminalSignal{number};
-  if (seen(signals, SIGTSTP)) {
-    suspend(model);
-    return;
-  }
   if (seen(signals, SIGCONT) || seen(signals, SIGWINCH)) {
     // After a stop the shell may have changed the modes and the screen.
-    if (seen(signals, SIGCONT)) reset_prog_mode();
-    take_size();
-    shown_cursor_ = -1;
+    come_back();
     present(model);
   }
 }
@@ -368,20 +373,27 @@ void Terminal::come_back() {
   shown_cursor_ = -1;
 }
 
-void Terminal::suspend(const Console& model) {
+void Terminal::stop() {
   leave_for_a_while();
-  set_action(SIGTSTP, SIG_DFL, 0);
-  raise(SIGTSTP);  // stopped here until continued
-  set_action(SIGTSTP, note_signal, SA_RESTART);
-  drain_signals();  // the SIGCONT of this stop is answered here
-  come_back();
-  present(model);
+  stop_signal_stops(true);
+  raise(SIGTSTP);  // returns once continued
+  stop_signal_stops(false);
+}
+
+// While the screen is up a stop signal waits its turn in the pipe; when it
+// is down it stops the process at once.
+void Terminal::stop_signal_stops(bool at_once) {
+  if (found_actions[SIGTSTP].sa_handler == SIG_IGN) return;
+  if (at_once)
+    set_action(SIGTSTP, SIG_DFL, 0);
+  else
+    set_action(SIGTSTP, note_signal, SA_RESTART);
 }
 
 void Terminal::run(const char* command_line) {
   leave_for_a_while();
   // Stopped while the command runs, the whole job stops, this process too.
-  set_action(SIGTSTP, SIG_DFL, 0);
+  stop_signal_stops(true);
   const int status = std::system(command_line);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
@@ -404,7 +416,7 @@ void Terminal::run(const char* command_line) {
     std::fputs("\r\n", stdout);  // whatever runs next starts on a line of its own
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  set_action(SIGTSTP, note_signal, SA_RESTART);
+  stop_signal_stops(false);
   keys_.reset();
   come_back();
 }

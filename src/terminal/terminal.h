@@ -50,11 +50,13 @@ class Terminal : public KeySource, public Shell {
   void show_cursor(const Console& model);
   void show_too_small();
   void wait_for_input(const Console& model);
+  [[noreturn]] void input_gone();
   void handle_signals(const Console& model);
   void take_size();
   void leave_for_a_while();
   void come_back();
-  void suspend(const Console& model);
+  void stop();
+  void stop_signal_stops(bool at_once);
   void wait_for_any_key();
 
   ::screen* screen_ = nullptr;
