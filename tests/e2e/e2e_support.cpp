@@ -172,16 +172,17 @@ std::string Session::press_unseen(const Key& key) {
 
 ::testing::AssertionResult Session::shows_model(Area area) {
   const Model model(keys_, fixture_);
-  const bool whole = area.left == 1 && area.top == 1 && area.right == SCREEN_COLUMNS && area.bottom == SCREEN_ROWS;
+  const bool whole =
+      area.left == 1 && area.top == 1 && area.right == SCREEN_COLUMNS && area.bottom == SCREEN_ROWS;
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
   const auto matches = [&](const pty::PtyTerminal& t) {
     return differences(t, model.console(), area).empty() && (!whole || t.cursor_visible() != hidden);
   };
-  const std::string what = std::string(whole ? "the screen" : "the area from column " + std::to_string(area.left) +
-                                                                  ", row " + std::to_string(area.top) + " to column " +
-                                                                  std::to_string(area.right) + ", row " +
-                                                                  std::to_string(area.bottom)) +
-                           " to equal the in-memory console after " + names(keys_);
+  const std::string what =
+      (whole ? std::string("the screen")
+             : "columns " + std::to_string(area.left) + " to " + std::to_string(area.right) + " of rows " +
+                   std::to_string(area.top) + " to " + std::to_string(area.bottom)) +
+      " to equal the in-memory console after " + names(keys_);
   const pty::WaitResult result = term_.wait_until(matches, WAIT, what);
   if (result) return ::testing::AssertionSuccess();
 
@@ -198,8 +199,9 @@ std::string Session::press_unseen(const Key& key) {
 }
 
 ::testing::AssertionResult Session::shows_text(const std::string& text) {
-  const pty::WaitResult result = term_.wait_until(
-      [&](const pty::PtyTerminal& t) { return row_containing(t, text) != 0; }, WAIT, "a row with \"" + text + "\"");
+  const pty::WaitResult result =
+      term_.wait_until([&](const pty::PtyTerminal& t) { return row_containing(t, text) != 0; }, WAIT,
+                       "a row with \"" + text + "\"");
   if (result) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << result.report;
 }

@@ -42,7 +42,8 @@ inline constexpr Key ENTER{"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE, 1, {KEY_
 inline constexpr Key ESCAPE{"Escape", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE, 1, {KEY_ESCAPE, 0}};
 inline constexpr Key CTRL_C{"Ctrl+C", VTERM_KEY_NONE, U'c', VTERM_MOD_CTRL, 1, {3, 0}};
 constexpr Key character(char ch) {
-  return {nullptr, VTERM_KEY_NONE, static_cast<char32_t>(ch), VTERM_MOD_NONE, 1, {static_cast<uint8_t>(ch), 0}};
+  return {
+      nullptr, VTERM_KEY_NONE, static_cast<char32_t>(ch), VTERM_MOD_NONE, 1, {static_cast<uint8_t>(ch), 0}};
 }
 
 using Keys = std::vector<Key>;

@@ -61,8 +61,8 @@ std::string text_of(pty::PtyTerminal& term, int column, int row, int length) {
   for (int c = column; c < column + length; ++c) {
     const pty::ScreenCell cell = term.cell(c, row);
     if (cell.bg != bg || (cell.ch != U' ' && cell.fg != fg))
-      return ::testing::AssertionFailure() << "column " << c << ", row " << row << " shows fg " << cell.fg << " bg "
-                                           << cell.bg << ", not fg " << fg << " bg " << bg;
+      return ::testing::AssertionFailure() << "column " << c << ", row " << row << " shows fg " << cell.fg
+                                           << " bg " << cell.bg << ", not fg " << fg << " bg " << bg;
   }
   return ::testing::AssertionSuccess();
 }
@@ -185,7 +185,8 @@ TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   ASSERT_TRUE(s.shows_model());
   EXPECT_EQ(s.sibling_run_count(), 1);
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
-  EXPECT_EQ(hex(read_file(s.sibling_saw())), hex(DEFAULT_FILE_IMAGE)) << "the sibling found the file complete";
+  EXPECT_EQ(hex(read_file(s.sibling_saw())), hex(DEFAULT_FILE_IMAGE))
+      << "the sibling found the file complete";
   s.press(DOWN);
   EXPECT_TRUE(s.shows_model()) << "the main menu reads keys again";
 
@@ -229,8 +230,8 @@ TEST(Save, RunsTheRealSibling) {
   s.press(ENTER);
   // What it shows is its own affair; that it names the file it read is enough.
   ASSERT_TRUE(s.term().wait_until(
-      [](const pty::PtyTerminal& t) { return t.output_since_mark().find(HANDOFF_FILE) != std::string::npos; }, WAIT,
-      "the sibling's report"));
+      [](const pty::PtyTerminal& t) { return t.output_since_mark().find(HANDOFF_FILE) != std::string::npos; },
+      WAIT, "the sibling's report"));
   // The defaults are a good record: it succeeds and the menu is back at once.
   ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA));
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
@@ -275,11 +276,11 @@ TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveWriteFault,
-    ::testing::Values(
-        WriteFault{"ReadOnlyFolder",
-                   [](const fs::path& work) { fs::permissions(work, fs::perms(0555)); }, false},
-        WriteFault{"HandOffNameIsAFolder",
-                   [](const fs::path& work) { fs::create_directory(work / HANDOFF_FILE); }, true}),
+    ::testing::Values(WriteFault{"ReadOnlyFolder",
+                                 [](const fs::path& work) { fs::permissions(work, fs::perms(0555)); }, false},
+                      WriteFault{"HandOffNameIsAFolder",
+                                 [](const fs::path& work) { fs::create_directory(work / HANDOFF_FILE); },
+                                 true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The sibling cannot be found or fails: the shell's and the sibling's words
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SiblingFault {
   const char* name;
   bool installed;
-  const char* script;    // after the fake's logging
+  const char* script;     // after the fake's logging
   const char* its_words;  // a text of the shell or of the sibling
   int status;
 };
@@ -302,8 +303,8 @@ TEST_P(SaveSiblingFault, IsShownAndAKeyReturnsToTheMenu) {
   if (fault.installed) s.install_fake_sibling(fault.script);
   ASSERT_TRUE(s.start(fault.installed ? std::string() : "/usr/bin:/bin"));
   s.press(TO_SAVE + ENTER);
-  const std::string status_line =
-      std::string(SIBLING_COMMAND) + " ended with status " + std::to_string(fault.status) + ". Press any key to return.";
+  const std::string status_line = std::string(SIBLING_COMMAND) + " ended with status " +
+                                  std::to_string(fault.status) + ". Press any key to return.";
   ASSERT_TRUE(s.shows_text(status_line));
   const int words = row_containing(s.term(), fault.its_words);
   EXPECT_NE(words, 0) << s.term().dump();
@@ -318,12 +319,12 @@ TEST_P(SaveSiblingFault, IsShownAndAKeyReturnsToTheMenu) {
   EXPECT_EQ(s.sibling_run_count(), fault.installed ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SaveSiblingFault,
-    ::testing::Values(SiblingFault{"NotOnPath", false, "", "not found", 127},
-                      SiblingFault{"EndsWithStatus3", true, "echo 'fake sibling: printer not answering'; exit 3",
-                                   "fake sibling: printer not answering", 3}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveSiblingFault,
+                         ::testing::Values(SiblingFault{"NotOnPath", false, "", "not found", 127},
+                                           SiblingFault{"EndsWithStatus3", true,
+                                                        "echo 'fake sibling: printer not answering'; exit 3",
+                                                        "fake sibling: printer not answering", 3}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Exit, EscapeClosesTheDialogAndReturnsToExit) {
   Session s;

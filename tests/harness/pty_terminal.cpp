@@ -97,7 +97,8 @@ void write_all_raw(int fd, const char* text) {
 
 std::string ExitStatus::describe() const {
   if (!ended) return "still running";
-  if (signal != 0) return std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  if (signal != 0)
+    return std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
   return "exited with status " + std::to_string(code);
 }
 
@@ -108,7 +109,8 @@ PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows)
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
   static const VTermScreenCallbacks CALLBACKS = {
-      nullptr, nullptr, nullptr, &PtyTerminal::on_settermprop, &PtyTerminal::on_bell, nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr, &PtyTerminal::on_settermprop, &PtyTerminal::on_bell,
+      nullptr, nullptr, nullptr,
   };
   vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
   vterm_screen_enable_altscreen(screen_, 1);
@@ -318,14 +320,15 @@ WaitResult PtyTerminal::wait_until(const std::function<bool(const PtyTerminal&)>
       while (pump(milliseconds(0))) {
       }
       if (done(*this)) return {true, {}};
-      return {false, "Waiting for " + std::string(what) + ": the program " + exit_.describe() + "\n" + dump()};
+      return {false,
+              "Waiting for " + std::string(what) + ": the program " + exit_.describe() + "\n" + dump()};
     }
     const auto now = Clock::now();
     if (now >= deadline) break;
     pump(std::min(POLL_SLICE, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
   }
-  return {false, "Timed out after " + std::to_string(timeout.count()) + " ms waiting for " + std::string(what) +
-                     "\n" + dump()};
+  return {false, "Timed out after " + std::to_string(timeout.count()) + " ms waiting for " +
+                     std::string(what) + "\n" + dump()};
 }
 
 WaitResult PtyTerminal::wait_quiet(milliseconds quiet, milliseconds timeout) {
@@ -403,7 +406,8 @@ ScreenCell PtyTerminal::cell(int column, int row) const {
   VTermScreenCell c{};
   if (column < 1 || column > columns_ || row < 1 || row > rows_) return out;
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-  out.ch = c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1) ? U' ' : static_cast<char32_t>(c.chars[0]);
+  out.ch =
+      c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1) ? U' ' : static_cast<char32_t>(c.chars[0]);
   out.bold = c.attrs.bold != 0;
   out.reverse = c.attrs.reverse != 0;
   out.fg = pc_colour(c.fg, true, out.bold);
@@ -447,7 +451,8 @@ int PtyTerminal::cursor_row() const {
 
 std::string PtyTerminal::dump() const {
   std::string ruler = "    ";
-  for (int column = 1; column <= columns_; ++column) ruler += column % 10 == 0 ? static_cast<char>('0' + column / 10 % 10) : ' ';
+  for (int column = 1; column <= columns_; ++column)
+    ruler += column % 10 == 0 ? static_cast<char>('0' + column / 10 % 10) : ' ';
   std::string out = ruler + "\n    ";
   for (int column = 1; column <= columns_; ++column) out += static_cast<char>('0' + column % 10);
   out += "\n";
@@ -456,8 +461,9 @@ std::string PtyTerminal::dump() const {
     out += std::string(2 - std::min<size_t>(2, number.size()), ' ') + number + " |" + row_text(row) + "|\n";
   }
   out += "cursor at column " + std::to_string(cursor_column()) + ", row " + std::to_string(cursor_row()) +
-         (cursor_visible_ ? ", visible" : ", hidden") + (alternate_screen_ ? "; alternate screen" : "; normal screen") +
-         "; " + std::to_string(bytes_received_) + " bytes received; program " + exit_.describe() + "\n";
+         (cursor_visible_ ? ", visible" : ", hidden") +
+         (alternate_screen_ ? "; alternate screen" : "; normal screen") + "; " +
+         std::to_string(bytes_received_) + " bytes received; program " + exit_.describe() + "\n";
   return out;
 }
 

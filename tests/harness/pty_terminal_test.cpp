@@ -34,18 +34,18 @@ TEST(PtyTerminal, ReadsColoursBackAsPcColourNumbers) {
     bool bold, reverse;
   };
   const Case cases[] = {
-      {"0", 7, 0, false, false},                            // the terminal's defaults
-      {"31;44", 4, 1, false, false},                        // ANSI red and blue are PC 4 and 1
-      {"33;46", 6, 3, false, false},                        // ANSI yellow is PC brown, ANSI cyan PC 3
-      {"32;45", 2, 5, false, false},                        //
-      {"30;47", 0, 7, false, false},                        //
-      {"97;40", 15, 0, false, false},                       // bright white
-      {"94;100", 9, 8, false, false},                       // bright blue on dark grey
-      {"1;37;44", 15, 1, true, false},                      // bold shows a palette colour bright
-      {"1;97;41", 15, 4, true, false},                      //
-      {"7;31;47", 7, 4, false, true},                       // reverse video swaps them
-      {"38;5;12;48;5;1", 9, 4, false, false},               // 256-colour indices below 16
-      {"38;5;196;48;5;21", 4, 1, false, false},             // cube colours: the nearest of sixteen
+      {"0", 7, 0, false, false},                               // the terminal's defaults
+      {"31;44", 4, 1, false, false},                           // ANSI red and blue are PC 4 and 1
+      {"33;46", 6, 3, false, false},                           // ANSI yellow is PC brown, ANSI cyan PC 3
+      {"32;45", 2, 5, false, false},                           //
+      {"30;47", 0, 7, false, false},                           //
+      {"97;40", 15, 0, false, false},                          // bright white
+      {"94;100", 9, 8, false, false},                          // bright blue on dark grey
+      {"1;37;44", 15, 1, true, false},                         // bold shows a palette colour bright
+      {"1;97;41", 15, 4, true, false},                         //
+      {"7;31;47", 7, 4, false, true},                          // reverse video swaps them
+      {"38;5;12;48;5;1", 9, 4, false, false},                  // 256-colour indices below 16
+      {"38;5;196;48;5;21", 4, 1, false, false},                // cube colours: the nearest of sixteen
       {"38;2;255;255;255;48;2;0;0;200", 15, 1, false, false},  // direct colour
   };
   std::string script = "printf '\\033[2J";
@@ -69,7 +69,8 @@ TEST(PtyTerminal, ReadsColoursBackAsPcColourNumbers) {
 
 TEST(PtyTerminal, ShowsUnicodeTextAndTheCursor) {
   PtyTerminal term;
-  term.start(shell("printf '\\033[2J\\033[3;5H\\342\\224\\214\\342\\224\\200\\342\\206\\221 ok\\033[?25l'; read x"));
+  term.start(
+      shell("printf '\\033[2J\\033[3;5H\\342\\224\\214\\342\\224\\200\\342\\206\\221 ok\\033[?25l'; read x"));
   ASSERT_TRUE(term.wait_until([](const PtyTerminal& t) { return !t.cursor_visible(); }, WAIT));
   EXPECT_EQ(term.cell(5, 3).ch, U'\u250C');
   EXPECT_EQ(term.cell(7, 3).ch, U'\u2191');
@@ -121,7 +122,8 @@ TEST(PtyTerminal, StartsInCookedModeAndReadsTheModesAsTheyAreNow) {
   EXPECT_TRUE(before.c_lflag & ECHO);
   EXPECT_TRUE(before.c_lflag & ISIG);
   EXPECT_TRUE(before.c_oflag & ONLCR);
-  term.start(shell("read line; echo \"got:$line\"; stty raw -echo; printf ready; dd bs=1 count=1 2>/dev/null"));
+  term.start(
+      shell("read line; echo \"got:$line\"; stty raw -echo; printf ready; dd bs=1 count=1 2>/dev/null"));
   term.type_text("abc");
   ASSERT_TRUE(term.wait_until(shows("abc"), WAIT)) << "the line discipline echoes";
   term.press(VTERM_KEY_ENTER);
@@ -206,7 +208,8 @@ TEST(PtyTerminal, ReportsHowTheProgramEnded) {
 TEST(PtyTerminal, KeepsTheNormalScreenWhileTheProgramUsesTheAlternateOne) {
   PtyTerminal term;
   term.feed("marker on the normal screen\r\n");
-  term.start(shell("tput smcup; tput civis; printf 'on the alternate screen'; read x; tput cnorm; tput rmcup"));
+  term.start(
+      shell("tput smcup; tput civis; printf 'on the alternate screen'; read x; tput cnorm; tput rmcup"));
   ASSERT_TRUE(term.wait_until(shows("on the alternate screen"), WAIT));
   EXPECT_TRUE(term.alternate_screen());
   EXPECT_FALSE(term.cursor_visible());
