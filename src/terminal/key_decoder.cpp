@@ -113,7 +113,8 @@ std::string form_of(std::string_view seq) {
     form += body.front();
     body.remove_prefix(1);
   }
-  if (seq.front() == '[' && (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@')) {
+  if (seq.front() == '[' &&
+      (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@')) {
     for (const char c : body) {
       if (c < '0' || c > '9') break;
       form += c;

@@ -169,14 +169,14 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
   static_assert(SCAN_UNKNOWN != SCAN_UP && SCAN_UNKNOWN != SCAN_DOWN && SCAN_UNKNOWN != SCAN_LEFT &&
                 SCAN_UNKNOWN != SCAN_RIGHT && SCAN_UNKNOWN != KEY_ENTER && SCAN_UNKNOWN != KEY_ESCAPE);
   const std::vector<std::string> unknown = {
-      "\x1B[200~",            // start of a bracketed paste
-      "\x1B[<0;10;5M",        // a mouse report
-      "\x1B[?1;2c",           // a device attributes reply
-      "\x1B[27;5;13~",        // a modified Enter
-      "\x1B[I",               // focus gained
-      "\x1BOz",               // an SS3 final nobody uses
-      "\x1B[[Z",              // beyond the Linux console's F5
-      "\x1B[99~",             // a key number nobody uses
+      "\x1B[200~",                            // start of a bracketed paste
+      "\x1B[<0;10;5M",                        // a mouse report
+      "\x1B[?1;2c",                           // a device attributes reply
+      "\x1B[27;5;13~",                        // a modified Enter
+      "\x1B[I",                               // focus gained
+      "\x1BOz",                               // an SS3 final nobody uses
+      "\x1B[[Z",                              // beyond the Linux console's F5
+      "\x1B[99~",                             // a key number nobody uses
       "\x1B[" + std::string(200, '1') + "A",  // longer than any key
   };
   for (const std::string& seq : unknown) {
@@ -204,7 +204,7 @@ struct Step {
   int64_t at;
   std::string bytes;  // empty: nothing arrives, the caller's wait ran out
   Keys keys_so_far;
-  int wait;           // what wait_ms says once those keys are taken
+  int wait;  // what wait_ms says once those keys are taken
 };
 
 TEST(KeyDecoderTest, TimingSeparatesEscapeFromSequences) {
@@ -215,20 +215,16 @@ TEST(KeyDecoderTest, TimingSeparatesEscapeFromSequences) {
   const Keys esc = {KEY_ESCAPE};
   const Keys up = {0, SCAN_UP};
   const std::vector<Timeline> timelines = {
-      {"a lone Escape waits the gap, then counts",
-       {{0, "\x1B", {}, 25}, {24, "", {}, 1}, {25, "", esc, -1}}},
+      {"a lone Escape waits the gap, then counts", {{0, "\x1B", {}, 25}, {24, "", {}, 1}, {25, "", esc, -1}}},
       {"a sequence whose bytes come just inside the gap",
        {{0, "\x1B", {}, 25}, {24, "[", {}, 25}, {48, "A", up, -1}}},
-      {"a byte after the gap is a key of its own",
-       {{0, "\x1B", {}, 25}, {25, "[", {KEY_ESCAPE, '['}, -1}}},
-      {"the late byte itself is decoded normally",
-       {{0, "\x1B", {}, 25}, {40, "A", {KEY_ESCAPE, 'A'}, -1}}},
+      {"a byte after the gap is a key of its own", {{0, "\x1B", {}, 25}, {25, "[", {KEY_ESCAPE, '['}, -1}}},
+      {"the late byte itself is decoded normally", {{0, "\x1B", {}, 25}, {40, "A", {KEY_ESCAPE, 'A'}, -1}}},
       {"Escape, pause, then a whole arrow",
        {{0, "\x1B", {}, 25}, {100, "", esc, -1}, {200, "\x1B[A", {KEY_ESCAPE, 0, SCAN_UP}, -1}}},
       {"a sequence cut off by the gap is swallowed",
        {{0, "\x1B[1;", {}, 25}, {25, "", {0, SCAN_UNKNOWN}, -1}}},
-      {"a UTF-8 character cut off by the gap",
-       {{0, "\xC3", {}, 25}, {25, "", {UNKNOWN_CHARACTER}, -1}}},
+      {"a UTF-8 character cut off by the gap", {{0, "\xC3", {}, 25}, {25, "", {UNKNOWN_CHARACTER}, -1}}},
       {"plain keys never wait", {{0, "a", {'a'}, -1}}},
   };
   for (const Timeline& t : timelines) {
@@ -256,8 +252,14 @@ TEST(KeyDecoderTest, Utf8CharactersBecomeOneCodePage437Byte) {
       {"a four-byte character", "\xF0\x9F\x98\x80", {UNKNOWN_CHARACTER}},
       {"a C1 control", "\xC2\x85", {UNKNOWN_CHARACTER}},
       {"two characters", "\xC3\xA9\xC3\xBC", {0x82, 0x81}},
-      {"stray continuation byte", "\x80" "a", {UNKNOWN_CHARACTER, 'a'}},
-      {"lead byte without continuation", "\xC3" "a", {UNKNOWN_CHARACTER, 'a'}},
+      {"stray continuation byte",
+       "\x80"
+       "a",
+       {UNKNOWN_CHARACTER, 'a'}},
+      {"lead byte without continuation",
+       "\xC3"
+       "a",
+       {UNKNOWN_CHARACTER, 'a'}},
       {"overlong encoding", "\xE0\x80\xAF", {UNKNOWN_CHARACTER}},
       {"invalid lead byte", "\xC0\xAF", {UNKNOWN_CHARACTER, UNKNOWN_CHARACTER}},
       {"surrogate", "\xED\xA0\x80", {UNKNOWN_CHARACTER}},

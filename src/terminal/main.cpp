@@ -9,6 +9,7 @@
 #include "screen/console.h"
 #include "settings/settings_record.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_check.h"
 
 int main() {
   std::string problem = vsw::terminal_problem();

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -20,10 +22,6 @@
 #include <string>
 
 #include "screen/cp437.h"
-
-// Last: curses defines macros (KEY_ENTER among them) that the project's
-// headers would trip over.
-#include <curses.h>
 
 namespace vsw {
 namespace {
@@ -104,47 +102,39 @@ constexpr short ANSI_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 
 bool shows_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
-// Box glyphs and arrows in the terminal's line-drawing set, for terminals
-// that cannot show Unicode; everything else as a like ASCII character.
+// The glyphs that the terminal's line-drawing set can show, by the VT100
+// letter that curses names them with (ACS_ULCORNER is NCURSES_ACS('l')).
+struct LineGlyph {
+  char acs;
+  std::array<char32_t, 4> glyphs;
+};
+constexpr LineGlyph LINE_GLYPHS[] = {
+    {'l', {0x250C, 0x2552, 0x2553, 0x2554}},  // ┌ ╒ ╓ ╔
+    {'k', {0x2510, 0x2555, 0x2556, 0x2557}},  // ┐ ╕ ╖ ╗
+    {'m', {0x2514, 0x2558, 0x2559, 0x255A}},  // └ ╘ ╙ ╚
+    {'j', {0x2518, 0x255B, 0x255C, 0x255D}},  // ┘ ╛ ╜ ╝
+    {'q', {0x2500, 0x2550}},                  // ─ ═
+    {'x', {0x2502, 0x2551}},                  // │ ║
+    {'t', {0x251C, 0x255E, 0x255F, 0x2560}},  // ├ ╞ ╟ ╠
+    {'u', {0x2524, 0x2561, 0x2562, 0x2563}},  // ┤ ╡ ╢ ╣
+    {'w', {0x252C, 0x2564, 0x2565, 0x2566}},  // ┬ ╤ ╥ ╦
+    {'v', {0x2534, 0x2567, 0x2568, 0x2569}},  // ┴ ╧ ╨ ╩
+    {'n', {0x253C, 0x256A, 0x256B, 0x256C}},  // ┼ ╪ ╫ ╬
+    {'-', {0x2191, 0x25B2}},                  // ↑ ▲
+    {'.', {0x2193, 0x25BC}},                  // ↓ ▼
+    {',', {0x2190, 0x25C4}},                  // ← ◄
+    {'+', {0x2192, 0x25BA}},                  // → ►
+    {'a', {0x2591, 0x2592, 0x2593}},          // ░ ▒ ▓
+    {'0', {0x2588}},                          // █
+};
+
+// A glyph for a terminal that cannot show Unicode: from its line-drawing
+// set, else a like ASCII character.
 chtype narrow_glyph(uint8_t ch) {
-  switch (cp437_to_unicode(ch)) {
-    case 0x250C: case 0x2552: case 0x2553: case 0x2554:
-      return ACS_ULCORNER;
-    case 0x2510: case 0x2555: case 0x2556: case 0x2557:
-      return ACS_URCORNER;
-    case 0x2514: case 0x2558: case 0x2559: case 0x255A:
-      return ACS_LLCORNER;
-    case 0x2518: case 0x255B: case 0x255C: case 0x255D:
-      return ACS_LRCORNER;
-    case 0x2500: case 0x2550:
-      return ACS_HLINE;
-    case 0x2502: case 0x2551:
-      return ACS_VLINE;
-    case 0x251C: case 0x255E: case 0x255F: case 0x2560:
-      return ACS_LTEE;
-    case 0x2524: case 0x2561: case 0x2562: case 0x2563:
-      return ACS_RTEE;
-    case 0x252C: case 0x2564: case 0x2565: case 0x2566:
-      return ACS_TTEE;
-    case 0x2534: case 0x2567: case 0x2568: case 0x2569:
-      return ACS_BTEE;
-    case 0x253C: case 0x256A: case 0x256B: case 0x256C:
-      return ACS_PLUS;
-    case 0x2191: case 0x25B2:
-      return ACS_UARROW;
-    case 0x2193: case 0x25BC:
-      return ACS_DARROW;
-    case 0x2190: case 0x25C4:
-      return ACS_LARROW;
-    case 0x2192: case 0x25BA:
-      return ACS_RARROW;
-    case 0x2591: case 0x2592: case 0x2593:
-      return ACS_CKBOARD;
-    case 0x2588:
-      return ACS_BLOCK;
-    default:
-      return static_cast<unsigned char>(cp437_to_ascii(ch));
-  }
+  const char32_t glyph = cp437_to_unicode(ch);
+  for (const LineGlyph& line : LINE_GLYPHS)
+    if (std::ranges::find(line.glyphs, glyph) != line.glyphs.end()) return NCURSES_ACS(line.acs);
+  return static_cast<unsigned char>(cp437_to_ascii(ch));
 }
 
 }  // namespace
@@ -402,7 +392,9 @@ void Terminal::run(const char* command_line) {
   if (status == -1) {
     message = std::string(command_line) + " could not be run. Press any key to return.";
   } else {
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+    const int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                           : 0;
     if (code != 0)
       message = std::string(command_line) + " ended with status " + std::to_string(code) +
                 ". Press any key to return.";

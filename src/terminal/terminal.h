@@ -11,12 +11,11 @@
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
 
-struct screen;  // the curses screen, known only to terminal.cpp
+// Curses stays out of this header, and its sources include it after this
+// one: its key macros (KEY_ENTER among them) clash with the console's names.
+struct screen;  // the curses screen
 
 namespace vsw {
-
-// Why the utility cannot run on its standard input and output ("" when it can).
-std::string terminal_problem();
 
 // A signal from outside that ends the program; main returns 128 + number once
 // the terminal is given back.

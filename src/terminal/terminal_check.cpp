@@ -1,14 +1,14 @@
-// Whether this process can run full-screen where it was started. Apart from
-// terminal.cpp because <term.h> defines macros named like ordinary words.
+// Apart from terminal.cpp, and knowing nothing of the console, because
+// <term.h> defines macros named like ordinary words (lines, columns, bell,
+// set_window, set_foreground).
+#include "terminal/terminal_check.h"
+
+#include <curses.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "terminal/terminal.h"
-
-#include <curses.h>
-#include <term.h>
 
 namespace vsw {
 
@@ -23,8 +23,8 @@ std::string terminal_problem() {
     return std::string("the terminal type '") + type + "' is not known to the terminal database";
   }
   const char* move = tigetstr("cup");
-  const bool placeable = move != nullptr && move != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0 &&
-                         tigetflag("gn") <= 0;
+  const bool placeable =
+      move != nullptr && move != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
   del_curterm(cur_term);
   if (!placeable) return std::string("the terminal type '") + type + "' cannot place the cursor";
   return "";
