@@ -143,6 +143,8 @@ PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows)
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !exit_.ended) {
+    // The whole process group: a command the program runs must not outlive the test.
+    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -295,7 +297,8 @@ bool PtyTerminal::pump(milliseconds timeout) {
   flush_input();
   bool got = false;
   std::array<char, 65536> buffer;
-  for (;;) {
+  // Bounded, so that a program that never stops writing cannot hold the caller here.
+  for (int reads = 0; reads < 16; ++reads) {
     const ssize_t n = read(master_, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -70,7 +70,7 @@ struct WaitResult {
 class PtyTerminal {
  public:
   explicit PtyTerminal(int columns = 80, int rows = 25);
-  ~PtyTerminal();  // a program still running is killed and reaped
+  ~PtyTerminal();  // a program still running is killed with its process group and reaped
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 

@@ -1,6 +1,7 @@
 #include "harness/pty_terminal.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -203,6 +204,33 @@ TEST(PtyTerminal, ReportsHowTheProgramEnded) {
     EXPECT_EQ(term.wait_exit(WAIT).code, 127);
     EXPECT_NE(term.screen_text().find("cannot execute vsw-no-such-program"), std::string::npos);
   }
+}
+
+// Whether the process is gone or a zombie, read from /proc/<pid>/stat.
+bool ended(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  return line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+TEST(PtyTerminal, TakesTheProgramsCommandsWithItWhenItGoes) {
+  long helper = 0;
+  {
+    PtyTerminal term;
+    // Deaf to the hang-up that the end of the session sends.
+    term.start(shell("trap '' HUP; sleep 100 & echo \"helper=$!\"; wait"));
+    ASSERT_TRUE(term.wait_until(shows("helper="), WAIT));
+    const std::string text = term.screen_text();
+    helper = std::stol(text.substr(text.find("helper=") + 7));
+    ASSERT_FALSE(ended(helper));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + WAIT;
+  while (!ended(helper) && std::chrono::steady_clock::now() < deadline) {
+    pollfd none{};
+    poll(&none, 0, 5);
+  }
+  EXPECT_TRUE(ended(helper)) << "process " << helper << " outlived the terminal";
 }
 
 TEST(PtyTerminal, KeepsTheNormalScreenWhileTheProgramUsesTheAlternateOne) {
