@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang and fuzzes for a while, on a copy of the
+# seed corpus so that a run never writes into the repository.
+#   fuzz/run.sh [seconds [build-dir]]    (60 seconds, build-fuzz by default)
+# VSW_FUZZ_JOBS=N fuzzes in N processes at once. Exits non-zero on a
+# finding, whose input is kept in <build-dir>/findings/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+seconds=${1:-60}
+build=${2:-${VSW_FUZZ_BUILD:-$(dirname "$here")/build-fuzz}}
+jobs=${VSW_FUZZ_JOBS:-1}
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  generator=()
+  if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build "$build" --target setup_fuzz >/dev/null
+
+# SAVE flushes its file to disk; in memory that costs nothing.
+base=${TMPDIR:-}
+if [[ -z $base ]]; then
+  base=/tmp
+  if [[ -d /dev/shm && -w /dev/shm ]]; then base=/dev/shm; fi
+fi
+work=$(mktemp -d "$base/vsw-fuzz-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$here/corpus" "$work/corpus"
+mkdir "$work/artifacts"
+
+flags=(-max_len=512 -timeout=10 -max_total_time="$seconds" -print_final_stats=1
+  -dict="$here/keys.dict" -artifact_prefix="$work/artifacts/")
+if ((jobs > 1)); then flags+=(-fork="$jobs" -ignore_timeouts=0 -ignore_ooms=0); fi
+
+status=0
+# The target's working directories, libFuzzer's own scratch files and every
+# process's totals all stay inside $work.
+TMPDIR=$work VSW_FUZZ_STATS=$work/stats "$build/setup_fuzz" "${flags[@]}" "$work/corpus" >"$work/log" 2>&1 ||
+  status=$?
+
+# libFuzzer's report without its progress lines and the dictionary it
+# proposes; of the fork mode's running totals, the last.
+awk '/^#[0-9]+[ \t]+(NEW|REDUCE|pulse|RELOAD)/ || /^[ \t]*NEW_FUNC/ { next }
+     /^###### Recommended dictionary/ { skip = 1 } skip { if (/^###### End/) skip = 0; next }
+     /^#[0-9]+: cov:/ { last = $0; next }
+     { print }
+     END { if (last != "") print last }' "$work/log"
+if [[ -s $work/stats ]]; then
+  awk -v p="$jobs" '{ runs += $1; given += $2; read += $3 }
+    END { printf "run.sh: %d runs, %d input bytes, %d key bytes read, in %d process(es)\n", runs, given, read, p }' \
+    "$work/stats"
+fi
+
+findings=("$work"/artifacts/*)
+if [[ -e ${findings[0]} ]]; then
+  mkdir -p "$build/findings"
+  cp "${findings[@]}" "$build/findings/"
+  echo "run.sh: finding(s) kept in $build/findings: $(cd "$work/artifacts" && echo *)"
+  exit 1
+fi
+if ((status != 0)); then
+  echo "run.sh: the fuzzer exited with status $status"
+  exit "$status"
+fi
