@@ -49,7 +49,8 @@ bad)
   status=$?
   [ $status -eq 1 ] || fail "a 36-byte TEMP.FIL: status $status, not 1"
   [ ! -s out ] || fail "a 36-byte TEMP.FIL: something on stdout"
-  [ "$(cat err)" = "WRTSET.EXE: TEMP.FIL: is 36 bytes long, not 35" ] || fail "a 36-byte TEMP.FIL: wrong message"
+  [ "$(cat err)" = "WRTSET.EXE: TEMP.FIL: is 36 bytes long, not 35" ] ||
+    fail "a 36-byte TEMP.FIL: wrong message"
 
   rm TEMP.FIL
   "$wrtset" >out 2>err

@@ -142,7 +142,8 @@ std::string check_image(std::span<const uint8_t> image) {
   for (const Setting& s : SETTINGS) {
     const uint8_t code = image[s.byte];
     if (label_of(*s.menu, code) != nullptr) continue;
-    const std::string where = "byte " + std::to_string(s.byte) + " (" + s.field + ") holds " + std::to_string(code);
+    const std::string where =
+        "byte " + std::to_string(s.byte) + " (" + s.field + ") holds " + std::to_string(code);
     if (code == MORE_ROW && s.kind == SettingKind::page)
       return where + ", but it is the last page of " + std::string(setting_label(s)) +
              ", which has no MORE item: its codes are " + codes_of(*s.menu);
@@ -224,7 +225,7 @@ std::string read_file(const std::string& path, FileImage& image) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   std::string failure;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     failure = std::strerror(errno);
   } else if (S_ISDIR(st.st_mode)) {

@@ -26,8 +26,12 @@ struct Json;
 using JsonObject = std::map<std::string, Json>;
 using JsonArray = std::vector<Json>;
 struct Json {
-  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>, std::shared_ptr<JsonObject>> v;
-  const Json& operator[](const std::string& key) const { return std::get<std::shared_ptr<JsonObject>>(v)->at(key); }
+  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>,
+               std::shared_ptr<JsonObject>>
+      v;
+  const Json& operator[](const std::string& key) const {
+    return std::get<std::shared_ptr<JsonObject>>(v)->at(key);
+  }
   const JsonArray& array() const { return *std::get<std::shared_ptr<JsonArray>>(v); }
   const JsonObject& object() const { return *std::get<std::shared_ptr<JsonObject>>(v); }
   const std::string& str() const { return std::get<std::string>(v); }
@@ -117,7 +121,8 @@ class JsonReader {
     for (int k = 0; k < 4; ++k) {
       const char c = s_[i_++];
       if (!isxdigit(static_cast<unsigned char>(c))) fail("bad \\u escape");
-      v = v * 16 + static_cast<unsigned>(isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+      v = v * 16 +
+          static_cast<unsigned>(isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
     }
     return v;
   }
@@ -152,28 +157,22 @@ class JsonReader {
       }
       if (i_ >= s_.size()) fail("unterminated escape");
       const char e = s_[i_++];
-      switch (e) {
-        case '"': case '\\': case '/': out += e; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp = hex4();
-          if (cp >= 0xd800 && cp <= 0xdbff) {
-            if (!word("\\u")) fail("lone high surrogate");
-            const unsigned low = hex4();
-            if (low < 0xdc00 || low > 0xdfff) fail("bad low surrogate");
-            cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
-          } else if (cp >= 0xdc00 && cp <= 0xdfff) {
-            fail("lone low surrogate");
-          }
-          put_utf8(out, cp);
-          break;
-        }
-        default: fail(std::string("bad escape \\") + e);
+      static constexpr std::string_view ESCAPED = "\"\\/bfnrt", MEANS = "\"\\/\b\f\n\r\t";
+      if (const size_t k = ESCAPED.find(e); k != std::string_view::npos) {
+        out += MEANS[k];
+        continue;
       }
+      if (e != 'u') fail(std::string("bad escape \\") + e);
+      unsigned cp = hex4();
+      if (cp >= 0xd800 && cp <= 0xdbff) {
+        if (!word("\\u")) fail("lone high surrogate");
+        const unsigned low = hex4();
+        if (low < 0xdc00 || low > 0xdfff) fail("bad low surrogate");
+        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+      } else if (cp >= 0xdc00 && cp <= 0xdfff) {
+        fail("lone low surrogate");
+      }
+      put_utf8(out, cp);
     }
   }
 
@@ -198,7 +197,9 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> default_image() { return {DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end()}; }
+std::vector<uint8_t> default_image() {
+  return {DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end()};
+}
 
 std::vector<uint8_t> with(std::vector<std::pair<size_t, uint8_t>> changes) {
   std::vector<uint8_t> image = default_image();
@@ -212,7 +213,7 @@ SettingsRecord record_of(const std::vector<uint8_t>& image) {
   return r;
 }
 
-const Entry& entry_of(const std::vector<Entry>& entries, Field first_byte) {
+Entry entry_of(const std::vector<Entry>& entries, Field first_byte) {
   for (const Entry& e : entries)
     if (e.bytes.front().byte == first_byte) return e;
   throw std::runtime_error("no entry for byte " + std::to_string(first_byte));
@@ -223,12 +224,12 @@ TEST(Decode, DefaultsInWordsInMenuOrder) {
   std::vector<std::string> values;
   for (const Entry& e : entries) values.emplace_back(e.value);
   const std::vector<std::string> want = {
-      "STD/EPSON", "BUFFER", "BI-DIRECT", "OFF", "YES",                    // COMMAND
-      "NORMAL", "TMS-ROMN",                                                // FONT
-      "GRAPHICS", "IBM #2", "#437", "U.S.A.",                              // CHARACTER
-      "LQ/SLQ", "10 CPI", "OFF",                                           // PRINT
-      "OFF", "ON", "OFF", "1/6\"", "1/6\"", "1/6\"", "1/6\"", "6 LPI",     // PAPER
-      "OFF", "OFF", "ON", "OFF", "11\"",                                   // FORM
+      "STD/EPSON", "BUFFER",   "BI-DIRECT", "OFF",    "YES",                               // COMMAND
+      "NORMAL",    "TMS-ROMN",                                                             // FONT
+      "GRAPHICS",  "IBM #2",   "#437",      "U.S.A.",                                      // CHARACTER
+      "LQ/SLQ",    "10 CPI",   "OFF",                                                      // PRINT
+      "OFF",       "ON",       "OFF",       "1/6\"",  "1/6\"", "1/6\"", "1/6\"", "6 LPI",  // PAPER
+      "OFF",       "OFF",      "ON",        "OFF",    "11\"",                              // FORM
   };
   EXPECT_EQ(values, want);
 
@@ -238,12 +239,12 @@ TEST(Decode, DefaultsInWordsInMenuOrder) {
     for (const Setting& s : e.bytes) ++covered[s.byte];
   EXPECT_EQ(covered, std::vector<int>(SETTING_COUNT, 1));
 
-  const Entry& font = entry_of(entries, font_page1);
+  const Entry font = entry_of(entries, font_page1);
   EXPECT_EQ(font.category->menu, &FONT_MENU);
   EXPECT_EQ(font.setting, "LQ/SLQ FONT");
   EXPECT_EQ(font.field, "font");
   EXPECT_EQ(font.page, 1);
-  const Entry& spacing = entry_of(entries, line_spacing);
+  const Entry spacing = entry_of(entries, line_spacing);
   EXPECT_EQ(spacing.setting, "LINE SPACING");
   EXPECT_EQ(spacing.field, "line_spacing");
   EXPECT_EQ(spacing.page, 0);
@@ -311,7 +312,7 @@ TEST(Decode, PageChainsNameOneItem) {
     const std::vector<uint8_t> image = with(c.bytes);
     SCOPED_TRACE(c.value);
     ASSERT_EQ(check_image(image), "");
-    const Entry& e = entry_of(decode(record_of(image)), c.first);
+    const Entry e = entry_of(decode(record_of(image)), c.first);
     EXPECT_EQ(e.value, c.value);
     EXPECT_EQ(e.page, c.page);
     EXPECT_EQ(e.code, image[c.first + static_cast<size_t>(c.page) - 1]);
@@ -333,7 +334,7 @@ TEST(Decode, EveryItemOfEveryMenuReadsBack) {
         image[chain[page].byte] = static_cast<uint8_t>(item.row);
         SCOPED_TRACE(std::string(s.field) + " " + item.label);
         ASSERT_EQ(check_image(image), "");
-        const Entry& e = entry_of(decode(record_of(image)), s.byte);
+        const Entry e = entry_of(decode(record_of(image)), s.byte);
         EXPECT_EQ(e.value, trimmed(item.label));
         EXPECT_EQ(e.page, s.kind == SettingKind::page ? static_cast<int>(page) + 1 : 0);
       }
@@ -360,7 +361,7 @@ TEST(Check, NamesTheByteAndWhatIsWrong) {
 TEST(Program, RejectsABadFileInOneLine) {
   struct Case {
     const char* what;
-    std::vector<uint8_t> image;  // ignored for the two that are not files of bytes
+    std::vector<uint8_t> image;  // only for the files of bytes
     const char* says;
   };
   std::vector<uint8_t> short_one = default_image();
@@ -371,17 +372,23 @@ TEST(Program, RejectsABadFileInOneLine) {
       {"34 bytes", short_one, ": is 34 bytes long, not 35"},
       {"36 bytes", long_one, ": is 36 bytes long, not 35"},
       {"empty", {}, ": is 0 bytes long, not 35"},
-      {"code 0", with({{emulation, 0}}), ": byte 0 (emulation) holds 0, which is not a code of its menu (2, 4)"},
-      {"code 1", with({{ram_usage, 1}}), ": byte 1 (ram_usage) holds 1, which is not a code of its menu (2, 4, 6)"},
+      {"code 0", with({{emulation, 0}}),
+       ": byte 0 (emulation) holds 0, which is not a code of its menu (2, 4)"},
+      {"code 1", with({{ram_usage, 1}}),
+       ": byte 1 (ram_usage) holds 1, which is not a code of its menu (2, 4, 6)"},
       {"code 3", with({{quiet_mode, 3}}), ": byte 3 (quiet_mode) holds 3, which"},
       {"code 20", with({{print_pitch, 20}}), ": byte 16 (print_pitch) holds 20, which"},
       {"code 255", with({{page_length_page2, 255}}), ": byte 31 (page_length_page2) holds 255, which"},
-      {"MORE on font page 3", with({{font_page3, 18}}), ": byte 8 (font_page3) holds 18, but it is the last page of"},
-      {"MORE on set page 3", with({{intl_set_page3, 18}}), ": byte 14 (intl_set_page3) holds 18, but it is the last"},
-      {"MORE on length page 2", with({{page_length_page2, 18}}), ": byte 31 (page_length_page2) holds 18, but it"},
+      {"MORE on font page 3", with({{font_page3, 18}}),
+       ": byte 8 (font_page3) holds 18, but it is the last page of"},
+      {"MORE on set page 3", with({{intl_set_page3, 18}}),
+       ": byte 14 (intl_set_page3) holds 18, but it is the last"},
+      {"MORE on length page 2", with({{page_length_page2, 18}}),
+       ": byte 31 (page_length_page2) holds 18, but it"},
       {"byte 32", with({{32, 2}}), ": byte 32 (reserved) holds 2, not 0"},
       {"byte 33", with({{33, 255}}), ": byte 33 (reserved) holds 255, not 0"},
       {"byte 34", with({{34, 1}}), ": byte 34 (reserved) holds 1, not 0"},
+      {"endless device", {}, ": is longer than 35 bytes"},
       {"missing", {}, ": cannot be read: No such file or directory"},
       {"folder", {}, ": cannot be read: Is a directory"},
   };
@@ -391,6 +398,8 @@ TEST(Program, RejectsABadFileInOneLine) {
     fs::remove_all(HANDOFF_FILE);
     if (std::string_view(c.what) == "folder")
       fs::create_directory(HANDOFF_FILE);
+    else if (std::string_view(c.what) == "endless device")
+      fs::create_symlink("/dev/zero", HANDOFF_FILE);
     else if (std::string_view(c.what) != "missing")
       write_bytes(HANDOFF_FILE, c.image);
     const Ran r = run_with({});
@@ -466,7 +475,8 @@ TEST(Json, NamesTheSameValuesAsTheReport) {
   EXPECT_EQ(doc.object().size(), 2U);
   EXPECT_EQ(doc["file"].str(), "TEMP.FIL");
 
-  const std::vector<Entry> entries = decode(record_of(with({{font_page1, 18}, {font_page2, 4}, {bottom_margin, 8}})));
+  const std::vector<Entry> entries =
+      decode(record_of(with({{font_page1, 18}, {font_page2, 4}, {bottom_margin, 8}})));
   const JsonArray& settings = doc["settings"].array();
   ASSERT_EQ(settings.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -506,8 +516,9 @@ TEST(Json, FileNamesOfAnyBytesStayValid) {
       {"a \"quoted\" \\ name", "a \"quoted\" \\ name"},
       {"line\nbreak\ttab\x01\x7f", "line\nbreak\ttab\x01\x7f"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8"},
-      {"bad \xff \xc3 \xed\xa0\x80 \xc0\xaf.", "bad \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd "
-                                             "\xef\xbf\xbd\xef\xbf\xbd."},
+      {"bad \xff \xc3 \xed\xa0\x80 \xc0\xaf.",
+       "bad \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd "
+       "\xef\xbf\xbd\xef\xbf\xbd."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
