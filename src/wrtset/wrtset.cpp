@@ -114,7 +114,7 @@ Entry entry_for(const Category& category, std::span<const Setting> chain, const 
   return e;
 }
 
-const char* USAGE =
+constexpr const char* USAGE =
     "Usage: WRTSET.EXE [--json] [FILE]\n"
     "Reads the printer settings record FILE (TEMP.FIL in the current folder when no FILE\n"
     "is given), checks it, and reports every setting in words.\n"
