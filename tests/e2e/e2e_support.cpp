@@ -139,6 +139,7 @@ void Session::install_fake_sibling(const std::string& rest) {
   std::ofstream(file) << "#!/bin/sh\n"
                       << "echo ran >> '" << sibling_runs().string() << "'\n"
                       << "cat " << HANDOFF_FILE << " > '" << sibling_saw().string() << "' 2>/dev/null\n"
+                      << "stty -a > '" << sibling_modes().string() << "' 2>&1\n"
                       << rest << "\n";
   std::filesystem::permissions(file, std::filesystem::perms(0755));
 }

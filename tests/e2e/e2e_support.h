@@ -97,10 +97,12 @@ class Session {
   // Files the fake sibling leaves outside the working folder (which may be read-only).
   std::filesystem::path sibling_runs() const { return sandbox_ / "sibling-runs.txt"; }
   std::filesystem::path sibling_saw() const { return sandbox_ / "sibling-saw.bin"; }
+  // `stty -a` as the sibling found the terminal.
+  std::filesystem::path sibling_modes() const { return sandbox_ / "sibling-modes.txt"; }
   int sibling_run_count() const;
 
-  // A WRTSET.EXE shell script in bin() that logs its run and copies
-  // TEMP.FIL, then runs `rest`.
+  // A WRTSET.EXE shell script in bin() that logs its run, copies TEMP.FIL
+  // and the terminal's modes, then runs `rest`.
   void install_fake_sibling(const std::string& rest = "exit 0");
   // Prepares the working folder, and every model's folder alike.
   void prepare(Fixture fixture);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -187,6 +188,11 @@ TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
   EXPECT_EQ(hex(read_file(s.sibling_saw())), hex(DEFAULT_FILE_IMAGE))
       << "the sibling found the file complete";
+  // The utility hands the terminal over as a shell would have it.
+  std::string modes = " " + read_file(s.sibling_modes()) + " ";
+  std::replace(modes.begin(), modes.end(), '\n', ' ');
+  for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl ", " opost "})
+    EXPECT_NE(modes.find(mode), std::string::npos) << "the sibling ran without" << mode << "\n" << modes;
   s.press(DOWN);
   EXPECT_TRUE(s.shows_model()) << "the main menu reads keys again";
 
