@@ -46,9 +46,10 @@ awk '/^#[0-9]+[ \t]+(NEW|REDUCE|pulse|RELOAD)/ || /^[ \t]*NEW_FUNC/ { next }
      { print }
      END { if (last != "") print last }' "$work/log"
 if [[ -s $work/stats ]]; then
+  # mawk's %d stops at 2^31; %.0f does not.
   awk -v p="$jobs" '{ runs += $1; given += $2; read += $3 }
-    END { printf "run.sh: %d runs, %d input bytes, %d key bytes read, in %d process(es)\n", runs, given, read, p }' \
-    "$work/stats"
+    END { printf "run.sh: %.0f runs, %.0f input bytes, %.0f key bytes read", runs, given, read
+          printf ", in %d process(es)\n", p }' "$work/stats"
 fi
 
 findings=("$work"/artifacts/*)

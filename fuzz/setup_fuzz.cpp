@@ -55,12 +55,9 @@ struct LegendPiece {
   uint8_t attr;
 };
 constexpr LegendPiece LEGEND[] = {
-    {"  \x18 \x19", 0x74},
-    {" :Move Cursor/Select Settings   ", 0x70},
-    {"\x1B", 0x74},
-    {" :Previous Menu   ", 0x70},
-    {"\x1A", 0x74},
-    {" :Next Menu  ", 0x70},
+    {"  \x18 \x19", 0x74}, {" :Move Cursor/Select Settings   ", 0x70},
+    {"\x1B", 0x74},        {" :Previous Menu   ", 0x70},
+    {"\x1A", 0x74},        {" :Next Menu  ", 0x70},
 };
 
 // The cells that no menu box, shadow or dialog ever reaches.
@@ -99,8 +96,8 @@ void check_start_up(const Console& con) {
     drawn[index_of(column, row)] = true;
     if (got.ch == ch && got.attr == attr) return;
     dump_screen(con);
-    fail("at the first key wait, %s at column %d, row %d is %s, not byte 0x%02X attr 0x%02X", what, column, row,
-         describe(got).c_str(), ch, attr);
+    fail("at the first key wait, %s at column %d, row %d is %s, not byte 0x%02X attr 0x%02X", what, column,
+         row, describe(got).c_str(), ch, attr);
   };
   const int right = SCREEN_COLUMNS - 1;
   expect(2, 1, vsw::GLYPH_TOP_LEFT, ON_BLUE, "the frame");
@@ -116,10 +113,12 @@ void check_start_up(const Console& con) {
     expect(right, row, vsw::GLYPH_VERTICAL, ON_BLUE, "the frame");
   }
   int column = TITLE_COLUMN;
-  for (const char* p = TITLE; *p != '\0'; ++p) expect(column++, 2, static_cast<uint8_t>(*p), ON_BLUE, "the title");
+  for (const char* p = TITLE; *p != '\0'; ++p)
+    expect(column++, 2, static_cast<uint8_t>(*p), ON_BLUE, "the title");
   column = LEGEND_COLUMN;
   for (const LegendPiece& piece : LEGEND)
-    for (char ch : piece.text) expect(column++, SCREEN_ROWS - 1, static_cast<uint8_t>(ch), piece.attr, "the legend");
+    for (char ch : piece.text)
+      expect(column++, SCREEN_ROWS - 1, static_cast<uint8_t>(ch), piece.attr, "the legend");
   // Everything else there is the blue screen; a blank's foreground never shows.
   for (int row = 1; row <= SCREEN_ROWS; ++row)
     for (int col = 1; col <= SCREEN_COLUMNS; ++col) {
@@ -127,7 +126,8 @@ void check_start_up(const Console& con) {
       const Cell& got = con.cell(col, row);
       if (got.ch == ' ' && (got.attr & 0xF0) == 0x10) continue;
       dump_screen(con);
-      fail("at the first key wait, column %d, row %d is %s, not a blank on blue", col, row, describe(got).c_str());
+      fail("at the first key wait, column %d, row %d is %s, not a blank on blue", col, row,
+           describe(got).c_str());
     }
 }
 
@@ -168,7 +168,8 @@ class FuzzKeys : public vsw::KeySource {
     const Cell* then = snapshot_.data();
     constexpr size_t TWO_ROWS = 2 * SCREEN_COLUMNS * sizeof(Cell);
     constexpr size_t BOTTOM = index_of(1, SCREEN_ROWS - 1);
-    bool same = std::memcmp(now, then, TWO_ROWS) == 0 && std::memcmp(now + BOTTOM, then + BOTTOM, TWO_ROWS) == 0;
+    bool same =
+        std::memcmp(now, then, TWO_ROWS) == 0 && std::memcmp(now + BOTTOM, then + BOTTOM, TWO_ROWS) == 0;
     for (int row = 3; same && row < SCREEN_ROWS - 1; ++row)
       same = now[index_of(2, row)] == then[index_of(2, row)] &&
              now[index_of(SCREEN_COLUMNS - 1, row)] == then[index_of(SCREEN_COLUMNS - 1, row)];
@@ -176,8 +177,8 @@ class FuzzKeys : public vsw::KeySource {
     for (size_t i : FIXED_CELLS) {
       if (now[i] == then[i]) continue;
       dump_screen(con);
-      fail("at key wait %zu, after %zu key bytes, column %zu, row %zu is %s; after start-up it was %s", waits_,
-           next_, i % SCREEN_COLUMNS + 1, i / SCREEN_COLUMNS + 1, describe(now[i]).c_str(),
+      fail("at key wait %zu, after %zu key bytes, column %zu, row %zu is %s; after start-up it was %s",
+           waits_, next_, i % SCREEN_COLUMNS + 1, i / SCREEN_COLUMNS + 1, describe(now[i]).c_str(),
            describe(then[i]).c_str());
     }
   }
@@ -227,7 +228,8 @@ void check_shut_down(const Console& con) {
       fail("after the shutdown path, column %d, row %d is %s, not a blank white on black", column, row,
            describe(got).c_str());
     }
-  if (con.cursor_shape() != vsw::CURSOR_NORMAL) fail("after the shutdown path the cursor shape is not normal");
+  if (con.cursor_shape() != vsw::CURSOR_NORMAL)
+    fail("after the shutdown path the cursor shape is not normal");
   const vsw::Window whole{1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
   if (con.window() != whole) fail("after the shutdown path the window is not the whole screen");
   if (con.bells() != 0) fail("the run sounded the bell %u times", con.bells());
@@ -249,7 +251,8 @@ void enter_work_dir() {
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vsw-setup-fuzz.XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) fail("cannot make a working directory %s: %s", pattern.c_str(), strerror(errno));
+  if (mkdtemp(name.data()) == nullptr)
+    fail("cannot make a working directory %s: %s", pattern.c_str(), strerror(errno));
   work_dir = name.data();
   if (chdir(work_dir.c_str()) != 0) fail("cannot enter %s: %s", work_dir.c_str(), strerror(errno));
 }
@@ -297,8 +300,8 @@ std::string absolute(const std::string& cwd, std::string_view path) {
 void make_paths_absolute(int* argc, char*** argv) {
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) fail("cannot read the working directory: %s", strerror(errno));
-  static constexpr std::string_view PATH_FLAGS[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
-                                                    "-merge_control_file=", "-features_dir="};
+  static constexpr std::string_view PATH_FLAGS[] = {
+      "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=", "-features_dir="};
   arguments.emplace_back((*argv)[0]);  // libFuzzer insists on its own argv[0]
   // Crashes land where the fuzzer was started unless told otherwise.
   arguments.push_back(std::string("-artifact_prefix=") + cwd + "/");
@@ -314,7 +317,8 @@ void make_paths_absolute(int* argc, char*** argv) {
       arg = absolute(cwd, arg);
     } else {
       for (std::string_view flag : PATH_FLAGS)
-        if (arg.starts_with(flag)) arg = std::string(flag) + absolute(cwd, std::string_view(arg).substr(flag.size()));
+        if (arg.starts_with(flag))
+          arg = std::string(flag) + absolute(cwd, std::string_view(arg).substr(flag.size()));
     }
     arguments.push_back(arg);
   }
