@@ -198,7 +198,7 @@ void Terminal::set_up_colours() {
         init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>((fg & 8) + ANSI_OF_PC[fg & 7]),
                   ANSI_OF_PC[bg]);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // Pair 0 cannot be set; black on black, which never shows text, takes it.
+    // Pair 0 keeps the terminal's own colours; black on black is never drawn.
     colours_ = Colours::eight;
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 8; ++fg)
@@ -207,7 +207,7 @@ void Terminal::set_up_colours() {
 }
 
 void Terminal::draw_cell(int index, const Cell& cell) {
-  const bool blank = shows_blank(cell.ch);
+  bool blank = shows_blank(cell.ch);
   const int bg = (cell.attr >> 4) & 7;
   int fg = cell.attr & 15;
   attr_t attrs = A_NORMAL;
@@ -216,12 +216,19 @@ void Terminal::draw_cell(int index, const Cell& cell) {
     case Colours::sixteen:
       pair = static_cast<short>(1 + bg * 16 + fg);
       break;
-    case Colours::eight:
-      if (fg >= 8) attrs |= A_BOLD;
+    case Colours::eight: {
+      const bool bright = fg >= 8;
+      if (bright) attrs |= A_BOLD;
       fg &= 7;
-      if (blank && fg == 0 && bg == 0) fg = 7;  // pair 0 is the terminal's own colours
+      // Pair 0 is the terminal's own colours: black on black, which shows
+      // nothing, is drawn as blanks of another pair.
+      if (fg == 0 && bg == 0 && (blank || !bright)) {
+        blank = true;
+        fg = 7;
+      }
       pair = static_cast<short>(bg * 8 + fg);
       break;
+    }
     case Colours::none:
       // Boxes stay visible in reverse video, the highlight bar in bold.
       if (bg == 7) attrs |= A_REVERSE;
