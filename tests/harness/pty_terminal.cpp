@@ -156,7 +156,7 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::start(const Launch& launch) {
-  if (pid_ > 0) throw std::runtime_error("the terminal already runs a program");
+  if (running()) throw std::runtime_error("the terminal already runs a program");
   if (launch.argv.empty()) throw std::runtime_error("no program to start");
 
   // Everything the child needs is built here: between fork and exec only

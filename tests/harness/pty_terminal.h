@@ -77,7 +77,8 @@ class PtyTerminal {
   // Starts the program on a new pty of the terminal's size, as the leader of
   // its own session with the pty as controlling terminal. Throws
   // std::runtime_error when the pty or the process cannot be made; a program
-  // that cannot be executed exits with status 127 after saying why.
+  // that cannot be executed exits with status 127 after saying why. Once a
+  // program has ended, the terminal can start another.
   void start(const Launch& launch);
   pid_t pid() const { return pid_; }
   // Whether the program is still running; reaps it once it has ended.

@@ -184,6 +184,8 @@ TEST(PtyTerminal, ReportsHowTheProgramEnded) {
     EXPECT_TRUE(status.ended);
     EXPECT_EQ(status.code, 7);
     EXPECT_EQ(status.signal, 0);
+    term.start(shell("exit 8"));
+    EXPECT_EQ(term.wait_exit(WAIT).code, 8) << "the terminal runs a second program";
   }
   {
     PtyTerminal term;
