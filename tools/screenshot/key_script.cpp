@@ -13,14 +13,10 @@ struct NamedKey {
 };
 
 const NamedKey NAMED_KEYS[] = {
-    {"up", {0, SCAN_UP}},
-    {"down", {0, SCAN_DOWN}},
-    {"left", {0, SCAN_LEFT}},
-    {"right", {0, SCAN_RIGHT}},
-    {"enter", {KEY_ENTER}},
-    {"esc", {KEY_ESCAPE}},
-    {"backspace", {KEY_BACKSPACE}},
-    {"tab", {9}},
+    {"up", {0, SCAN_UP}},           {"down", {0, SCAN_DOWN}},
+    {"left", {0, SCAN_LEFT}},       {"right", {0, SCAN_RIGHT}},
+    {"enter", {KEY_ENTER}},         {"esc", {KEY_ESCAPE}},
+    {"backspace", {KEY_BACKSPACE}}, {"tab", {9}},
     {"tilde", {KEY_TILDE}},
 };
 

@@ -43,9 +43,12 @@ TEST_F(SvgTest, BlankScreenIsOneBlackRectPerRowAndNoText) {
 TEST_F(SvgTest, BackgroundRunsBecomeRectsAtTheirColumns) {
   put(3, 2, WHITE, BLUE, "A<&>B");
   const std::string svg = render_svg(con, "");
-  EXPECT_NE(svg.find("<rect x=\"0\" y=\"20\" width=\"20\" height=\"20\" fill=\"#000000\"/>"), std::string::npos);
-  EXPECT_NE(svg.find("<rect x=\"20\" y=\"20\" width=\"50\" height=\"20\" fill=\"#0000AA\"/>"), std::string::npos);
-  EXPECT_NE(svg.find("<rect x=\"70\" y=\"20\" width=\"730\" height=\"20\" fill=\"#000000\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"20\" width=\"20\" height=\"20\" fill=\"#000000\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"20\" y=\"20\" width=\"50\" height=\"20\" fill=\"#0000AA\"/>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"70\" y=\"20\" width=\"730\" height=\"20\" fill=\"#000000\"/>"),
+            std::string::npos);
   EXPECT_EQ(count(svg, "<rect "), 27u);
 }
 
@@ -65,12 +68,17 @@ TEST_F(SvgTest, ForegroundRuns) {
   };
   const Case cases[] = {
       {"blanks end a run, so each run starts at its own column", BLACK,
-       "<text x=\"0\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000000\">AB</text>\n"
-       "<text x=\"40\" y=\"95\" textLength=\"30\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000000\">CDE</text>\n"},
+       "<text x=\"0\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" "
+       "fill=\"#000000\">AB</text>\n"
+       "<text x=\"40\" y=\"95\" textLength=\"30\" lengthAdjust=\"spacingAndGlyphs\" "
+       "fill=\"#000000\">CDE</text>\n"},
       {"a new colour starts a new run without a blank", RED,
-       "<text x=\"0\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000000\">AB</text>\n"
-       "<text x=\"40\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#AA0000\">CD</text>\n"
-       "<text x=\"60\" y=\"95\" textLength=\"10\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#000000\">E</text>\n"},
+       "<text x=\"0\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" "
+       "fill=\"#000000\">AB</text>\n"
+       "<text x=\"40\" y=\"95\" textLength=\"20\" lengthAdjust=\"spacingAndGlyphs\" "
+       "fill=\"#AA0000\">CD</text>\n"
+       "<text x=\"60\" y=\"95\" textLength=\"10\" lengthAdjust=\"spacingAndGlyphs\" "
+       "fill=\"#000000\">E</text>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
