@@ -1,0 +1,716 @@
+// The utility as a terminal user meets it, measured: start-up, the repaint of
+// every kind of key, the exit confirmation and peak memory, on an 80x25 pty
+// read back through a terminal emulator, beside dialog and whiptail running
+// a menu of the same size, and beside the byte floors of the same screens.
+// It prints a table and asserts nothing: its exit status is 0 whatever the
+// figures say.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/setup.h"
+#include "harness/pty_terminal.h"
+#include "harness/scratch_dir.h"
+#include "pty_measure.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/scripted_keys.h"
+#include "settings/settings_record.h"
+#include "tight_encoding.h"
+
+#ifndef VSWSETUP_PATH
+#define VSWSETUP_PATH "vswsetup"
+#endif
+
+namespace vsw::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using pty::Clock;
+using pty::milliseconds;
+using pty::PtyTerminal;
+
+// Generous: a wait that times out is a fault, not a slow figure.
+constexpr milliseconds WAIT = 5s;
+
+// The repaint of one highlight move: two 12-character labels, each a cursor
+// address, a colour change and 12 characters; 48 when the second label can
+// reuse the colours the first left.
+constexpr int KEY_FLOOR = 56;
+constexpr int KEY_AIM = 48;
+constexpr double FIRST_FRAME_SLACK = 1.15;
+constexpr double ESCAPE_LIMIT_MS = 30.0;
+
+// The peers show a menu of as many items as the main menu has.
+const std::vector<std::string> PEER_ITEMS = {"COMMAND", "FONT", "CHARACTER", "PRINT",
+                                             "PAPER",   "FORM", "SAVE",      "EXIT"};
+
+struct Options {
+  int starts = 20;
+  int moves = 10;    // measured highlight moves in each menu, per start
+  int opens = 5;     // value menu openings and closings, per start
+  int escapes = 5;   // exit confirmations left with Escape, per start
+  milliseconds quiet = 50ms;
+  std::string program = VSWSETUP_PATH;
+  bool peers = true;
+  bool dump = false;
+};
+
+enum Measure { START_UP, MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE, OPEN, CLOSE, ESCAPE, MEASURES };
+
+constexpr std::array<const char*, MEASURES> MEASURE_NAMES = {
+    "start-up (first frame)", "main menu Down",  "category Down (PAPER)", "value Down (LINE SPACING)",
+    "value menu open (Right)", "value menu close (Left)", "Escape in exit confirmation",
+};
+
+class Series {
+ public:
+  void add(double v) { values_.push_back(v); }
+  size_t size() const { return values_.size(); }
+  bool empty() const { return values_.empty(); }
+  double quantile(double q) const {
+    std::vector<double> v = values_;
+    std::sort(v.begin(), v.end());
+    const double pos = q * static_cast<double>(v.size() - 1);
+    const size_t low = static_cast<size_t>(pos);
+    const size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (v[high] - v[low]) * (pos - static_cast<double>(low));
+  }
+  double median() const { return quantile(0.5); }
+  double min() const { return *std::min_element(values_.begin(), values_.end()); }
+  double max() const { return *std::max_element(values_.begin(), values_.end()); }
+
+ private:
+  std::vector<double> values_;
+};
+
+struct Sample {
+  double ms = 0;
+  uint64_t bytes = 0;
+  std::string output;
+};
+
+// Everything measured of one program.
+struct Figures {
+  std::string name;
+  std::string version;
+  std::array<Series, MEASURES> ms;
+  std::array<Series, MEASURES> bytes;
+  std::array<std::string, MEASURES> last_output;
+  Series peak_kib;
+  int failures = 0;
+  std::string first_failure;
+
+  void add(Measure m, const Sample& s) {
+    ms[m].add(s.ms);
+    bytes[m].add(static_cast<double>(s.bytes));
+    last_output[m] = s.output;
+  }
+  void fail(const std::string& why) {
+    if (failures++ == 0) first_failure = why;
+  }
+};
+
+// --- The model: what the screen must show after some keys. ---------------
+
+class NullShell : public Shell {
+ public:
+  void run(const char*) override {}
+};
+
+// The utility on the in-memory console, standing at its next key wait.
+class Model {
+ public:
+  explicit Model(const std::vector<uint8_t>& key_bytes) {
+    for (const uint8_t b : key_bytes) script_.add({b});
+    NullShell shell;
+    SettingsRecord record{};
+    try {
+      run_setup(con_, shell, record);
+    } catch (const ScriptEnded&) {
+    }
+  }
+  const Console& console() const { return con_; }
+
+ private:
+  ScriptedKeys script_;
+  Console con_{script_};
+};
+
+bool blank_glyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+// Whether the terminal shows the console's cells; a blank shows no foreground.
+bool shows(const PtyTerminal& term, const Console& con) {
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+      const Cell& want = con.cell(column, row);
+      const pty::ScreenCell got = term.cell(column, row);
+      if (got.bg != ((want.attr >> 4) & 7)) return false;
+      if (blank_glyph(want.ch)) {
+        if (got.ch != U' ') return false;
+      } else if (got.ch != cp437_to_unicode(want.ch) || got.fg != (want.attr & 15)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::string search_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string first_line_of(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[256];
+    if (std::fgets(line, sizeof line, p) != nullptr) out = line;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string directory_of(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+// --- One run of the utility. -----------------------------------------------
+
+struct Key {
+  VTermKey key;
+  std::initializer_list<uint8_t> bytes;  // as the console hands them to the menus
+};
+const Key DOWN{VTERM_KEY_DOWN, keys::DOWN};
+const Key RIGHT{VTERM_KEY_RIGHT, keys::RIGHT};
+const Key LEFT{VTERM_KEY_LEFT, keys::LEFT};
+const Key ENTER{VTERM_KEY_ENTER, {KEY_ENTER}};
+const Key ESC{VTERM_KEY_ESCAPE, {KEY_ESCAPE}};
+
+class OurRun {
+ public:
+  OurRun(const Options& options, const pty::ScratchDir& dir, Figures& figures)
+      : options_(options), dir_(dir), figures_(figures) {}
+
+  // Start-up, the three menus, the value menu's door, the exit confirmation
+  // and the way out; false at the first wait that failed.
+  bool run() {
+    if (!start()) return false;
+    for (int i = 0; i < options_.moves; ++i)
+      if (!key(DOWN, MAIN_MOVE)) return false;
+    if (!walk_to(options_.moves % 8, 4, 8) || !key(RIGHT)) return false;  // PAPER
+    for (int i = 0; i < options_.moves; ++i)
+      if (!key(DOWN, CATEGORY_MOVE)) return false;
+    if (!walk_to(options_.moves % 8, 7, 8)) return false;  // LINE SPACING
+    if (!key(RIGHT, OPEN)) return false;
+    for (int i = 0; i < options_.moves; ++i)
+      if (!key(DOWN, VALUE_MOVE)) return false;
+    if (!key(LEFT, CLOSE)) return false;
+    for (int i = 1; i < options_.opens; ++i)
+      if (!key(RIGHT, OPEN) || !key(LEFT, CLOSE)) return false;
+    if (!key(LEFT) || !walk_to(4, 7, 8)) return false;  // EXIT
+    for (int i = 0; i < options_.escapes; ++i)
+      if (!key(ENTER) || !key(ESC, ESCAPE)) return false;
+    if (!key(ENTER)) return false;
+    return leave();
+  }
+
+  const std::string& first_frame() const { return first_frame_; }
+
+ private:
+  bool start() {
+    pty::Launch launch;
+    launch.argv = {options_.program};
+    launch.working_dir = dir_.path().string();
+    const char* path = std::getenv("PATH");
+    launch.path = directory_of(options_.program) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    launch.env = {{"HOME", dir_.path().string()}};
+    const Model model(keys_);
+    const auto t0 = Clock::now();
+    term_.start(launch);
+    if (!settle([&](const PtyTerminal& t) { return shows(t, model.console()); }, "the start-up screen"))
+      return false;
+    figures_.add(START_UP, {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
+    first_frame_ = term_.output_since_mark();
+    return true;
+  }
+
+  // Presses a key, waits for the model's screen and then for quiet; the
+  // figure, when there is one, runs from the key to the repaint's last byte.
+  bool key(const Key& k, std::optional<Measure> measure = std::nullopt) {
+    keys_.insert(keys_.end(), k.bytes.begin(), k.bytes.end());
+    const Model model(keys_);
+    term_.mark();
+    const auto t0 = Clock::now();
+    term_.press(k.key);
+    if (!settle([&](const PtyTerminal& t) { return shows(t, model.console()); }, "the model's screen"))
+      return false;
+    if (measure) {
+      const double ms = term_.bytes_since_mark() == 0 ? 0.0 : ms_between(t0, term_.last_output());
+      figures_.add(*measure, {ms, term_.bytes_since_mark(), term_.output_since_mark()});
+    }
+    return true;
+  }
+
+  // Down from item `from` until item `to` of a menu of `items` items.
+  bool walk_to(int from, int to, int items) {
+    for (int i = (to - from + items) % items; i > 0; --i)
+      if (!key(DOWN)) return false;
+    return true;
+  }
+
+  bool settle(const std::function<bool(const PtyTerminal&)>& done, const char* what) {
+    pty::WaitResult r = term_.wait_until(done, WAIT, what);
+    if (r) r = term_.wait_quiet(options_.quiet, WAIT);
+    if (!r) figures_.fail(r.report);
+    return r.ok;
+  }
+
+  // Enter in the exit confirmation, with memory read until the end.
+  bool leave() {
+    term_.mark();
+    term_.press(ENTER.key);
+    bool ended = false;
+    const long peak = peak_until_exit(term_, WAIT, ended);
+    if (peak > 0) figures_.peak_kib.add(static_cast<double>(peak));
+    if (!ended || term_.exit_status().code != 0) {
+      figures_.fail("the way out: the program " + term_.exit_status().describe());
+      return false;
+    }
+    return true;
+  }
+
+  const Options& options_;
+  const pty::ScratchDir& dir_;
+  Figures& figures_;
+  PtyTerminal term_;
+  std::vector<uint8_t> keys_;
+  std::string first_frame_;
+};
+
+// --- One run of a peer: `<peer> --menu` with eight items. -----------------
+
+class PeerRun {
+ public:
+  PeerRun(const Options& options, const std::string& program, const pty::ScratchDir& dir, Figures& figures)
+      : options_(options), program_(program), dir_(dir), figures_(figures) {}
+
+  bool run() {
+    if (!start()) return false;
+    // Up and down the list: the peers do not wrap, so every press moves.
+    int item = 0;
+    int step = 1;
+    for (int i = 0; i < options_.moves; ++i) {
+      if (item + step < 0 || item + step >= static_cast<int>(PEER_ITEMS.size())) step = -step;
+      if (!move(step > 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP)) return false;
+      item += step;
+    }
+    return escape();
+  }
+
+ private:
+  bool start() {
+    pty::Launch launch;
+    launch.argv = {program_, "--menu", "Title", "20", "60", "8"};
+    for (const std::string& item : PEER_ITEMS) {
+      launch.argv.push_back(item);
+      launch.argv.push_back("");
+    }
+    launch.working_dir = dir_.path().string();
+    launch.env = {{"HOME", dir_.path().string()}};
+    const auto t0 = Clock::now();
+    term_.start(launch);
+    const auto all_items = [](const PtyTerminal& t) {
+      const std::string text = t.screen_text();
+      if (text.find("Title") == std::string::npos) return false;
+      return std::all_of(PEER_ITEMS.begin(), PEER_ITEMS.end(),
+                         [&](const std::string& item) { return text.find(item) != std::string::npos; });
+    };
+    if (!settle(all_items, "the menu")) return false;
+    figures_.add(START_UP, {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
+    return true;
+  }
+
+  bool move(VTermKey key) {
+    term_.mark();
+    const auto t0 = Clock::now();
+    term_.press(key);
+    if (!settle([](const PtyTerminal& t) { return t.bytes_since_mark() > 0; }, "a repaint")) return false;
+    figures_.add(MAIN_MOVE, {ms_between(t0, term_.last_output()), term_.bytes_since_mark(),
+                             term_.output_since_mark()});
+    return true;
+  }
+
+  // Escape cancels the menu: the figure runs to the last byte before the exit.
+  bool escape() {
+    const long before = peak_resident_kib(term_.pid());
+    term_.mark();
+    const auto t0 = Clock::now();
+    term_.press(VTERM_KEY_ESCAPE);
+    bool ended = false;
+    const long peak = std::max(before, peak_until_exit(term_, WAIT, ended));
+    if (peak > 0) figures_.peak_kib.add(static_cast<double>(peak));
+    if (!ended) {
+      figures_.fail("Escape did not end " + program_);
+      return false;
+    }
+    figures_.add(ESCAPE, {ms_between(t0, term_.last_output()), term_.bytes_since_mark(),
+                          term_.output_since_mark()});
+    return true;
+  }
+
+  bool settle(const std::function<bool(const PtyTerminal&)>& done, const char* what) {
+    pty::WaitResult r = term_.wait_until(done, WAIT, what);
+    if (r) r = term_.wait_quiet(options_.quiet, WAIT);
+    if (!r) figures_.fail(r.report);
+    return r.ok;
+  }
+
+  const Options& options_;
+  const std::string& program_;
+  const pty::ScratchDir& dir_;
+  Figures& figures_;
+  PtyTerminal term_;
+};
+
+// --- The table. -------------------------------------------------------------
+
+std::string fixed(double v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+// Times as median [p10-p90], counts as median [min-max].
+std::string time_cell(const Series& s) {
+  if (s.empty()) return "-";
+  return fixed(s.median(), 2) + " [" + fixed(s.quantile(0.1), 2) + "-" + fixed(s.quantile(0.9), 2) + "]";
+}
+std::string count_cell(const Series& s) {
+  if (s.empty()) return "-";
+  if (s.min() == s.max()) return fixed(s.median(), 0);
+  return fixed(s.median(), 0) + " [" + fixed(s.min(), 0) + "-" + fixed(s.max(), 0) + "]";
+}
+
+std::string pad(std::string text, size_t width) {
+  // Display width: UTF-8 continuation bytes take no column.
+  size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (columns < width) text.append(width - columns, ' ');
+  return text;
+}
+
+constexpr size_t LABEL_WIDTH = 40;
+constexpr size_t CELL_WIDTH = 24;
+
+void print_row(const std::string& label, const std::vector<std::string>& cells, const std::string& target = {}) {
+  std::string line = pad("  " + label, LABEL_WIDTH);
+  for (const std::string& c : cells) line += pad(c, CELL_WIDTH);
+  std::cout << line << target << "\n";
+}
+
+const Series* best_peer(const std::vector<Figures>& peers, const std::function<const Series&(const Figures&)>& of,
+                        std::string* name = nullptr) {
+  const Series* best = nullptr;
+  for (const Figures& p : peers) {
+    const Series& s = of(p);
+    if (s.empty()) continue;
+    if (best == nullptr || s.median() < best->median()) {
+      best = &s;
+      if (name != nullptr) *name = p.name;
+    }
+  }
+  return best;
+}
+
+// What a peer's sample of a measure is.
+std::string measure_name(bool ours, int m) {
+  if (ours) return MEASURE_NAMES[static_cast<size_t>(m)];
+  if (m == MAIN_MOVE) return "move (Down or Up)";
+  if (m == ESCAPE) return "Escape (cancels the menu, ends it)";
+  return MEASURE_NAMES[static_cast<size_t>(m)];
+}
+
+std::string verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void print_report(const Options& options, const Figures& ours, const std::vector<Figures>& peers,
+                  const std::string& tight_plain, const std::string& tight_rep, bool plain_checked,
+                  bool rep_checked) {
+  std::vector<const Figures*> all = {&ours};
+  for (const Figures& p : peers) all.push_back(&p);
+  std::cout << "Terminal benchmark: the real programs on an 80x25 pty (TERM=xterm-256color, LANG=C.UTF-8)\n"
+            << options.starts << " starts each, interleaved; a repaint ends with its last byte before "
+            << options.quiet.count() << " ms of quiet.\n"
+            << "Times: median [p10-p90] ms from the key (or the start) to the last byte. "
+               "Bytes and memory: median [min-max].\n";
+  for (const Figures* f : all)
+    if (!f->version.empty()) std::cout << "  " << f->name << ": " << f->version << "\n";
+  for (const Figures& p : peers)
+    std::cout << "  " << p.name << " runs: " << p.name << " --menu \"Title\" 20 60 8 with 8 items; "
+              << "its moves go down and up the list, Escape cancels it (and ends it)\n";
+  std::cout << "\n";
+
+  std::vector<std::string> head;
+  for (const Figures* f : all) head.push_back(f->name);
+  print_row("", head, "target");
+  const auto row = [&](const std::string& label, const std::function<std::string(const Figures&)>& cell,
+                       const std::string& target = {}) {
+    std::vector<std::string> cells;
+    for (const Figures* f : all) cells.push_back(cell(*f));
+    print_row(label, cells, target);
+  };
+  const auto times = [](Measure m) { return [m](const Figures& f) { return time_cell(f.ms[m]); }; };
+  const auto counts = [](Measure m) { return [m](const Figures& f) { return count_cell(f.bytes[m]); }; };
+  const auto samples = [](Measure m) {
+    return [m](const Figures& f) { return f.ms[m].empty() ? std::string("-") : std::to_string(f.ms[m].size()); };
+  };
+
+  const auto ms_of = [](Measure m) { return [m](const Figures& f) -> const Series& { return f.ms[m]; }; };
+  const auto bytes_of = [](Measure m) { return [m](const Figures& f) -> const Series& { return f.bytes[m]; }; };
+
+  std::string faster_start_name;
+  const Series* faster_start = best_peer(peers, ms_of(START_UP), &faster_start_name);
+  row("start-up time (ms)", times(START_UP),
+      faster_start != nullptr ? "<= faster peer (" + faster_start_name + ")" : "<= faster peer");
+  row("start-up bytes", counts(START_UP));
+  const double floor_plain = static_cast<double>(tight_plain.size());
+  row("  minimal encoding, plain / with REP",
+      [&](const Figures& f) {
+        return &f == &ours ? std::to_string(tight_plain.size()) + " / " + std::to_string(tight_rep.size())
+                           : std::string("-");
+      },
+      "first frame <= " + fixed(FIRST_FRAME_SLACK, 2) + " x plain minimal");
+  row("  first frame / minimal", [&](const Figures& f) {
+    if (&f != &ours || f.bytes[START_UP].empty()) return std::string("-");
+    return fixed(f.bytes[START_UP].median() / floor_plain, 2) + " x";
+  });
+  std::cout << "\n";
+
+  const auto faster_move_time = best_peer(peers, ms_of(MAIN_MOVE));
+  const auto fewer_move_bytes = best_peer(peers, bytes_of(MAIN_MOVE));
+  for (const Measure m : {MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
+    const std::string name = m == MAIN_MOVE ? "main menu Down" : MEASURE_NAMES[m];
+    row(name + ": bytes", counts(m),
+        "<= " + std::to_string(KEY_FLOOR) + " (aim " + std::to_string(KEY_AIM) + "), <= fewer peer's");
+    row(name + ": time (ms)", times(m), "<= faster peer's");
+    row(name + ": presses", samples(m));
+  }
+  std::cout << "  (a peer's moves are its menu's Down and Up; they stand in the main menu rows)\n\n";
+
+  for (const Measure m : {OPEN, CLOSE}) {
+    row(std::string(MEASURE_NAMES[m]) + ": bytes", counts(m));
+    row(std::string(MEASURE_NAMES[m]) + ": time (ms)", times(m));
+  }
+  std::cout << "\n";
+  row("Escape: time (ms)", times(ESCAPE), "< " + fixed(ESCAPE_LIMIT_MS, 0) + " ms");
+  row("Escape: bytes", counts(ESCAPE));
+  std::cout << "  (ours: Escape in the exit confirmation, back to the main menu; a peer: Escape cancels "
+               "its menu)\n\n";
+  row("peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
+      "<= smaller peer's");
+  std::cout << "\n";
+
+  if (!peers.empty()) {
+    std::cout << "Ours / peer (medians)\n";
+    for (const Figures& p : peers) {
+      const auto ratio = [](const Series& a, const Series& b) {
+        return a.empty() || b.empty() || b.median() == 0 ? std::string("-") : fixed(a.median() / b.median(), 2);
+      };
+      std::cout << "  vs " << pad(p.name + ":", 10) << "start-up time " << ratio(ours.ms[START_UP], p.ms[START_UP])
+                << ", start-up bytes " << ratio(ours.bytes[START_UP], p.bytes[START_UP])
+                << ", move bytes " << ratio(ours.bytes[MAIN_MOVE], p.bytes[MAIN_MOVE]) << ", move time "
+                << ratio(ours.ms[MAIN_MOVE], p.ms[MAIN_MOVE]) << ", Escape time "
+                << ratio(ours.ms[ESCAPE], p.ms[ESCAPE]) << ", memory " << ratio(ours.peak_kib, p.peak_kib) << "\n";
+    }
+    std::cout << "\n";
+  }
+
+  std::cout << "Targets\n";
+  const auto line = [](const std::string& what, bool known, bool met, const std::string& figures) {
+    std::cout << "  " << pad(known ? verdict(met) : "n/a", 8) << pad(what, 66) << figures << "\n";
+  };
+  for (const Measure m : {MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
+    const Series& b = ours.bytes[m];
+    const std::string name = MEASURE_NAMES[m];
+    line(name + ": at most " + std::to_string(KEY_FLOOR) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_FLOOR,
+         b.empty() ? "" : fixed(b.median(), 0) + " B");
+    line(name + ": aim " + std::to_string(KEY_AIM) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_AIM, "");
+    if (fewer_move_bytes != nullptr)
+      line(name + ": bytes not above the fewer peer's", !b.empty(),
+           !b.empty() && b.median() <= fewer_move_bytes->median(),
+           b.empty() ? "" : fixed(b.median(), 0) + " vs " + fixed(fewer_move_bytes->median(), 0) + " B");
+    const Series& t = ours.ms[m];
+    if (faster_move_time != nullptr)
+      line(name + ": time not above the faster peer's", !t.empty(), !t.empty() && t.median() <= faster_move_time->median(),
+           t.empty() ? "" : fixed(t.median(), 2) + " vs " + fixed(faster_move_time->median(), 2) + " ms");
+  }
+  const Series& first = ours.bytes[START_UP];
+  line("first frame within 15 % of its minimal encoding", !first.empty(),
+       !first.empty() && first.median() <= FIRST_FRAME_SLACK * floor_plain,
+       first.empty() ? "" : fixed(first.median(), 0) + " vs " + fixed(floor_plain, 0) + " B");
+  if (faster_start != nullptr)
+    line("start-up no slower than the faster peer", !ours.ms[START_UP].empty(),
+         !ours.ms[START_UP].empty() && ours.ms[START_UP].median() <= faster_start->median(),
+         ours.ms[START_UP].empty() ? "" : fixed(ours.ms[START_UP].median(), 2) + " vs " + fixed(faster_start->median(), 2) + " ms");
+  const Series& esc = ours.ms[ESCAPE];
+  line("Escape in the exit confirmation under 30 ms (p90)", !esc.empty(),
+       !esc.empty() && esc.quantile(0.9) < ESCAPE_LIMIT_MS,
+       esc.empty() ? "" : fixed(esc.median(), 1) + " ms, p90 " + fixed(esc.quantile(0.9), 1) + ", worst " + fixed(esc.max(), 1));
+  const Series* smaller = best_peer(peers, [](const Figures& f) -> const Series& { return f.peak_kib; });
+  if (smaller != nullptr)
+    line("peak memory no more than the smaller peer's", !ours.peak_kib.empty(),
+         !ours.peak_kib.empty() && ours.peak_kib.median() <= smaller->median(),
+         ours.peak_kib.empty() ? "" : fixed(ours.peak_kib.median(), 0) + " vs " + fixed(smaller->median(), 0) + " KiB");
+  std::cout << "\n";
+
+  std::cout << "Where the bytes go (the last sample of each)\n";
+  for (const Figures* f : all) {
+    for (int m = 0; m < MEASURES; ++m) {
+      if (f->last_output[m].empty()) continue;
+      const std::string label = f->name + ", " + measure_name(f == &ours, m);
+      std::cout << "  " << pad(label + ":", 46) << f->last_output[m].size() << " B = "
+                << anatomy_of(f->last_output[m]).summary() << "\n";
+    }
+  }
+  std::cout << "  " << pad("minimal encoding, plain:", 46) << tight_plain.size() << " B = "
+            << anatomy_of(tight_plain).summary() << (plain_checked ? "" : " (NOT shown right by the emulator)")
+            << "\n";
+  std::cout << "  " << pad("minimal encoding, with REP:", 46) << tight_rep.size() << " B = "
+            << anatomy_of(tight_rep).summary() << (rep_checked ? "" : " (NOT shown right by the emulator)")
+            << "\n";
+
+  if (options.dump) {
+    std::cout << "\nThe bytes (cat -v style: ESC is ^[, UTF-8 left as it is)\n";
+    for (const Figures* f : all) {
+      for (int m = 0; m < MEASURES; ++m) {
+        if (f->last_output[m].empty()) continue;
+        std::cout << "--- " << f->name << ", " << measure_name(f == &ours, m) << ":\n"
+                  << shown(f->last_output[m]) << "\n";
+      }
+    }
+    std::cout << "--- minimal encoding, plain:\n" << shown(tight_plain) << "\n";
+    std::cout << "--- minimal encoding, with REP:\n" << shown(tight_rep) << "\n";
+  }
+
+  for (const Figures* f : all) {
+    if (f->failures == 0) continue;
+    std::cout << "\n" << f->name << ": " << f->failures << " run(s) stopped early; the first because:\n"
+              << f->first_failure << "\n";
+  }
+}
+
+int parse_int(const char* text, int fallback) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && v > 0 ? static_cast<int>(v) : fallback;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--starts" && has_value) {
+      o.starts = parse_int(argv[++i], o.starts);
+    } else if (a == "--moves" && has_value) {
+      o.moves = parse_int(argv[++i], o.moves);
+    } else if (a == "--opens" && has_value) {
+      o.opens = parse_int(argv[++i], o.opens);
+    } else if (a == "--escapes" && has_value) {
+      o.escapes = parse_int(argv[++i], o.escapes);
+    } else if (a == "--quiet-ms" && has_value) {
+      o.quiet = milliseconds(parse_int(argv[++i], static_cast<int>(o.quiet.count())));
+    } else if (a == "--program" && has_value) {
+      o.program = argv[++i];
+    } else if (a == "--no-peers") {
+      o.peers = false;
+    } else if (a == "--dump") {
+      o.dump = true;
+    } else {
+      std::cerr << "usage: terminal_bench [--starts N] [--moves N] [--opens N] [--escapes N] [--quiet-ms N]\n"
+                   "                      [--program PATH] [--no-peers] [--dump]\n";
+      std::exit(a == "--help" ? 0 : 2);
+    }
+  }
+  return o;
+}
+
+// Whether the emulator, fed `bytes` on a fresh screen, shows the console.
+bool emulator_shows(const std::string& bytes, const Console& con) {
+  PtyTerminal term;
+  term.feed(bytes);
+  return shows(term, con);
+}
+
+int run(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  const pty::ScratchDir dir("vsw-bench");
+
+  const Model start_screen({});
+  const std::string tight_plain = tight_encoding(start_screen.console(), false);
+  const std::string tight_rep = tight_encoding(start_screen.console(), true);
+  const bool plain_checked = emulator_shows(tight_plain, start_screen.console());
+  const bool rep_checked = emulator_shows(tight_rep, start_screen.console());
+
+  Figures ours;
+  ours.name = "vswsetup";
+  std::vector<Figures> peers;
+  std::vector<std::string> peer_paths;
+  if (options.peers) {
+    for (const char* name : {"dialog", "whiptail"}) {
+      const std::string path = search_path(name);
+      if (path.empty()) {
+        std::cerr << "terminal_bench: " << name << " is not installed; its column stays empty\n";
+        continue;
+      }
+      Figures f;
+      f.name = name;
+      f.version = first_line_of(path + " --version 2>&1");
+      peers.push_back(std::move(f));
+      peer_paths.push_back(path);
+    }
+  }
+
+  for (int i = 0; i < options.starts; ++i) {
+    OurRun(options, dir, ours).run();
+    for (size_t p = 0; p < peers.size(); ++p) PeerRun(options, peer_paths[p], dir, peers[p]).run();
+  }
+  print_report(options, ours, peers, tight_plain, tight_rep, plain_checked, rep_checked);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vsw::bench
+
+int main(int argc, char** argv) {
+  try {
+    return vsw::bench::run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "terminal_bench: " << e.what() << "\n";
+    return 0;
+  }
+}
