@@ -2,7 +2,7 @@
 # Builds the Debian package in a Release build without sanitizers, checks
 # what it holds and what it depends on, and, as root under CI, installs it
 # and finds both programs on PATH.
-# usage: check-deb.sh BUILD_DIR
+# usage: check-deb.sh BUILD_DIR   (a folder of its own: it is configured as Release without tests)
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 BUILD_DIR" >&2
