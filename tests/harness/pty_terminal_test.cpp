@@ -24,7 +24,7 @@ Launch shell(const std::string& script) {
   return launch;
 }
 
-auto shows(std::string text) {
+auto shows(const std::string& text) {
   return [text](const PtyTerminal& t) { return t.screen_text().find(text) != std::string::npos; };
 }
 

@@ -41,7 +41,7 @@ class ScratchDir {
   // Writes a file below the folder (`mode` as for chmod) and returns its path.
   std::filesystem::path write(std::string_view name, std::string_view content,
                               std::filesystem::perms mode = std::filesystem::perms(0644)) const {
-    const std::filesystem::path file = path_ / name;
+    std::filesystem::path file = path_ / name;
     std::ofstream(file, std::ios::binary) << content;
     std::filesystem::permissions(file, mode);
     return file;
