@@ -29,13 +29,15 @@ Keys save_from_main(Field byte) {
   return k::down * steps(main_row_of(SETTINGS[byte].category), 16) + k::enter;
 }
 
-void expect_screens_alike(const Console& got, const Console& want, const std::string& what,
-                          int skip_col = 0, int skip_row = 0) {
+void expect_screens_alike(const Console& got, const Console& want, const std::string& what, int skip_col = 0,
+                          int skip_row = 0) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) {
       if (c == skip_col && r == skip_row) continue;
       ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r)))
-          << what << ": cell " << c << "," << r << "\n got:\n" << got.to_text() << "want:\n" << want.to_text();
+          << what << ": cell " << c << "," << r << "\n got:\n"
+          << got.to_text() << "want:\n"
+          << want.to_text();
     }
 }
 
@@ -46,14 +48,30 @@ struct Edit {
 };
 
 const Edit SINGLE_PAGE_EDITS[] = {
-    {emulation, k::down, 4},           {ram_usage, k::down * 2, 6},     {graphic_dir, k::down, 4},
-    {quiet_mode, k::down, 4},          {auto_online, k::down, 2},       {zero_style, k::down, 4},
-    {std_table, k::down, 4},           {ibm_table, k::up, 4},           {code_page, k::down * 5, 12},
-    {print_quality, k::down * 2, 6},   {print_pitch, k::up, 14},        {italics_mode, k::down, 4},
-    {multi_part, k::down, 4},          {paper_out, k::down, 2},         {asf_mode, k::down * 2, 6},
-    {top_margin_cut, k::down, 4},      {top_margin_asf, k::down * 2, 6}, {top_margin_trc, k::down * 3, 8},
-    {bottom_margin, k::up * 2, 10},    {line_spacing, k::down, 12},     {tear_off, k::up, 4},
-    {auto_lf, k::down, 4},             {auto_cr, k::down * 3, 2},       {skip_perf, k::down, 4},
+    {emulation, k::down, 4},
+    {ram_usage, k::down * 2, 6},
+    {graphic_dir, k::down, 4},
+    {quiet_mode, k::down, 4},
+    {auto_online, k::down, 2},
+    {zero_style, k::down, 4},
+    {std_table, k::down, 4},
+    {ibm_table, k::up, 4},
+    {code_page, k::down * 5, 12},
+    {print_quality, k::down * 2, 6},
+    {print_pitch, k::up, 14},
+    {italics_mode, k::down, 4},
+    {multi_part, k::down, 4},
+    {paper_out, k::down, 2},
+    {asf_mode, k::down * 2, 6},
+    {top_margin_cut, k::down, 4},
+    {top_margin_asf, k::down * 2, 6},
+    {top_margin_trc, k::down * 3, 8},
+    {bottom_margin, k::up * 2, 10},
+    {line_spacing, k::down, 12},
+    {tear_off, k::up, 4},
+    {auto_lf, k::down, 4},
+    {auto_cr, k::down * 3, 2},
+    {skip_perf, k::down, 4},
 };
 
 TEST(CategoryLoops, EverySinglePageSettingEditsItsOwnByte) {
@@ -118,8 +136,8 @@ TEST(CategoryLoops, LeftFromAValueMenuLeavesTheCategoryMenuWhole) {
   for (const Setting& setting : SETTINGS) {
     if (setting.kind == SettingKind::page && setting.menu != chain_of(setting).front().menu) continue;
     SCOPED_TRACE(setting.field);
-    const Keys to_row = k::down * steps(4, main_row_of(setting.category)) + k::enter +
-                        k::down * steps(4, setting.row);
+    const Keys to_row =
+        k::down * steps(4, main_row_of(setting.category)) + k::enter + k::down * steps(4, setting.row);
     Session before(to_row);
     Session after(to_row + k::right + k::down + k::up + k::left);
     ASSERT_FALSE(after.ended);
@@ -137,7 +155,8 @@ TEST(CategoryLoops, LeftFromACategoryReturnsToTheMainMenuOnIt) {
     Session after(to_row + k::enter + k::down + k::left);
     expect_screens_alike(after.con, before.con, c.menu->name);
     for (int col = 21; col <= 45; ++col)
-      for (int row = 4; row <= 22; ++row) ASSERT_EQ(after.con.cell(col, row).attr >> 4, BLUE) << col << "," << row;
+      for (int row = 4; row <= 22; ++row)
+        ASSERT_EQ(after.con.cell(col, row).attr >> 4, BLUE) << col << "," << row;
     EXPECT_EQ(after.con.window(), (Window{5, 4, 25, 24}));
   }
 }
@@ -177,22 +196,38 @@ struct PagedCase {
 TEST(PagedChains, StoreOneByteAPageAndMoreInThePagesBefore) {
   const Keys more = k::up;  // row 2 -> MORE on a full page
   const PagedCase cases[] = {
-      {"CINEMA", font_page1, more + k::enter + k::down + k::left + k::left,
+      {"CINEMA",
+       font_page1,
+       more + k::enter + k::down + k::left + k::left,
        {{font_page1, 18}, {font_page2, 4}, {font_page3, 2}}},
-      {"CINEMA, then COURIER on page 1", font_page1,
-       more + k::enter + k::down + k::left + k::down * 3 + k::left, {{font_page1, 6}, {font_page2, 4}}},
-      {"FIRENZE", font_page1, more + k::enter + k::up + k::bytes("~") + k::down * 2 + k::left * 3,
+      {"CINEMA, then COURIER on page 1",
+       font_page1,
+       more + k::enter + k::down + k::left + k::down * 3 + k::left,
+       {{font_page1, 6}, {font_page2, 4}}},
+      {"FIRENZE",
+       font_page1,
+       more + k::enter + k::up + k::bytes("~") + k::down * 2 + k::left * 3,
        {{font_page1, 18}, {font_page2, 18}, {font_page3, 6}}},
-      {"LEGAL", intl_set_page1, more + k::enter + k::up * 2 + k::left + k::left,
+      {"LEGAL",
+       intl_set_page1,
+       more + k::enter + k::up * 2 + k::left + k::left,
        {{intl_set_page1, 18}, {intl_set_page2, 16}, {intl_set_page3, 2}}},
-      {"OPTION 3", intl_set_page1, more + k::right + k::up + k::right + k::up + k::left * 3,
+      {"OPTION 3",
+       intl_set_page1,
+       more + k::right + k::up + k::right + k::up + k::left * 3,
        {{intl_set_page1, 18}, {intl_set_page2, 18}, {intl_set_page3, 6}}},
-      {"3 inches", page_length_page1, k::down * 5 + k::enter + k::up + k::left + k::left,
+      {"3 inches",
+       page_length_page1,
+       k::down * 5 + k::enter + k::up + k::left + k::left,
        {{page_length_page1, 18}, {page_length_page2, 16}}},
       {"MORE then Left on font page 1", font_page1, more + k::left, {{font_page1, 18}, {font_page2, 2}}},
-      {"CINEMA, then back to TMS-ROMN", font_page1,
-       more + k::enter + k::down + k::left + k::down + k::left, {{font_page1, 2}, {font_page2, 4}}},
-      {"Tab then K leaves a page", font_page1, more + k::enter + k::bytes("\tP\tK\tK"),
+      {"CINEMA, then back to TMS-ROMN",
+       font_page1,
+       more + k::enter + k::down + k::left + k::down + k::left,
+       {{font_page1, 2}, {font_page2, 4}}},
+      {"Tab then K leaves a page",
+       font_page1,
+       more + k::enter + k::bytes("\tP\tK\tK"),
        {{font_page1, 18}, {font_page2, 4}}},
   };
   for (const PagedCase& c : cases) {
@@ -271,8 +306,7 @@ TEST(CategoryLoops, ReservedBytesNeverChange) {
     for (const MenuItem& i : c.menu->items) {
       script = script + k::down * steps(4, c.main_row) + k::enter + k::down * steps(4, i.row) + k::right +
                k::down * 3 + k::left;
-      script = script + k::left * 3 +
-               k::up * steps(4, c.main_row);
+      script = script + k::left * 3 + k::up * steps(4, c.main_row);
     }
   Session s(script);
   ASSERT_FALSE(s.ended);

@@ -26,8 +26,8 @@ std::string read_file(const fs::path& p) {
 void expect_screens_alike(const Console& got, const Console& want, const char* what) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c)
-      ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r)))
-          << what << ": cell " << c << "," << r << "\n" << got.to_text();
+      ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r))) << what << ": cell " << c << "," << r << "\n"
+                                                                << got.to_text();
 }
 
 TEST(Save, WritesTheDefaultsAndRunsTheSiblingOnce) {

@@ -55,7 +55,7 @@ TEST(StartUp, DrawsTheScreenFrameTitleLegendAndMainMenu) {
     EXPECT_EQ(text_at(con, 7, 7 + 2 * i, 12), labels[i]);
     EXPECT_EQ(con.cell(7, 7 + 2 * i).attr, i == 0 ? 0x0F : 0x70) << labels[i];
   }
-  EXPECT_EQ(bg(con, 4, 5), BLACK);   // shadow
+  EXPECT_EQ(bg(con, 4, 5), BLACK);  // shadow
   EXPECT_EQ(bg(con, 21, 5), BLUE);
 }
 

@@ -52,6 +52,7 @@ struct Menu {
 inline constexpr Rect NO_ERASE = {0, 0, 0, 0};
 inline constexpr Rect CATEGORY_ERASE = {19, 4, 45, 23};
 
+// clang-format off
 inline constexpr MenuItem MAIN_ITEMS[] = {
     item(4, "COMMAND     "),
     item(6, "FONT        "),
@@ -314,6 +315,8 @@ inline constexpr MenuItem PAGE_LENGTH_PAGE2_ITEMS[] = {
     item(16, "3\"          "),
 };
 inline constexpr Menu PAGE_LENGTH_PAGE2_MENU = {"page_length_page2", MenuKind::value, 47, nullptr, PAGE_LENGTH_PAGE2_ITEMS, false, Rect{47, 4, 65, 23}, &PAGE_LENGTH_PAGE1_MENU};
+
+// clang-format on
 
 // Every menu below the main menu, for code that walks them all.
 #define VSW_MENUS(X) \

@@ -81,10 +81,10 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_r
   }
 }
 
-#define VSW_DEFINE_MENU(name, NAME)                                             \
-  void draw_##name##_menu(Console& con) { paint_menu(con, NAME##_MENU); }      \
+#define VSW_DEFINE_MENU(name, NAME) \
+  void draw_##name##_menu(Console& con) { paint_menu(con, NAME##_MENU); } \
   int16_t run_##name##_menu(Console& con, int16_t column, int16_t start_row) { \
-    return run_menu(con, NAME##_MENU, column, start_row);                       \
+    return run_menu(con, NAME##_MENU, column, start_row); \
   }
 VSW_MENUS(VSW_DEFINE_MENU)
 #undef VSW_DEFINE_MENU

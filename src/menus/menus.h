@@ -21,7 +21,7 @@ void paint_menu(Console& con, const Menu& menu);
 // chosen row, PREVIOUS_MENU, MORE_ROW, or the row on which "~" was typed.
 int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_row);
 
-#define VSW_DECLARE_MENU(name, NAME)  \
+#define VSW_DECLARE_MENU(name, NAME) \
   void draw_##name##_menu(Console& con); \
   int16_t run_##name##_menu(Console& con, int16_t column, int16_t start_row);
 VSW_MENUS(VSW_DECLARE_MENU)

@@ -66,7 +66,8 @@ TEST(Painters, DrawEveryMenuAtItsPlaceWithTheLabelsOfItsTable) {
       if (title_row) {
         const std::string title = std::string(menu->title) + std::string(12 - strlen(menu->title), ' ');
         EXPECT_EQ(s.text(x + 2, 5, 12), title);
-        for (size_t i = 0; i < strlen(menu->title); ++i) EXPECT_EQ(s.attr(x + 2 + static_cast<int>(i), 5), 0x74);
+        for (size_t i = 0; i < strlen(menu->title); ++i)
+          EXPECT_EQ(s.attr(x + 2 + static_cast<int>(i), 5), 0x74);
         EXPECT_EQ(s.text(x + 2, 6, 12), std::string(12, '\xCD'));
         EXPECT_TRUE(s.label_in(x + 2, 6, 0x7F));
       } else if (label != nullptr) {
@@ -135,7 +136,9 @@ TEST(Navigators, ChoosingAndLeavingByKind) {
       {&COMMAND_MENU, 4, {'~', KEY_ESCAPE, 1, 'X', 0, SCAN_LEFT}, PREVIOUS_MENU},
       {&FONT_MENU, 4, {0, SCAN_UP, KEY_ENTER}, 6},
       {&ASF_MODE_MENU, 4, {'~'}, 4},
-      {&LINE_SPACING_MENU, 10, {KEY_ENTER, 0, SCAN_RIGHT, KEY_ESCAPE, KEY_BACKSPACE, 'a', 0, SCAN_LEFT},
+      {&LINE_SPACING_MENU,
+       10,
+       {KEY_ENTER, 0, SCAN_RIGHT, KEY_ESCAPE, KEY_BACKSPACE, 'a', 0, SCAN_LEFT},
        PREVIOUS_MENU},
       {&CODE_PAGE_MENU, 2, {9, '~', 0, SCAN_UP, '~'}, 14},  // Tab then "~" is a scan code, not an ending
       {&FONT_PAGE1_MENU, 18, {KEY_ENTER}, MORE_ROW},
@@ -163,7 +166,8 @@ TEST(Navigators, LeftInAValueMenuCommitsTheHighlightedRow) {
   Screen expected;
   paint_menu(expected.con, PAPER_MENU);
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
   EXPECT_EQ(s.con.window(), (Window{19, 4, 34, 22}));
 
   // "~" leaves last_choice alone.
@@ -217,7 +221,8 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 45; ++c) ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
+    for (int c = 1; c <= 45; ++c)
+      ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
   EXPECT_EQ(s.con.cell(48, 5).attr >> 4, LIGHT_GREY);  // beyond the cleared area
 }
 

@@ -56,7 +56,7 @@ class KeySource {
 // One argument of write_formatted: a text for "%s" or a character for "%c".
 struct FormatArg {
   FormatArg(const char* s) : text(s) {}  // NOLINT(google-explicit-constructor)
-  FormatArg(int c) : ch(c) {}                  // NOLINT(google-explicit-constructor)
+  FormatArg(int c) : ch(c) {}            // NOLINT(google-explicit-constructor)
   const char* text = nullptr;
   int ch = 0;
 };

@@ -25,9 +25,8 @@ TEST_F(ConsoleTest, WindowsOutsideTheScreenOrInsideOutAreIgnored) {
     bool accepted;
   };
   const Case cases[] = {
-      {{1, 1, 80, 25}, true},  {{1, 1, 81, 25}, false}, {{0, 1, 80, 25}, false},
-      {{30, 4, 20, 22}, false}, {{5, 4, 20, 3}, false}, {{80, 25, 80, 25}, true},
-      {{1, 1, 80, 26}, false}, {{19, 4, 34, 22}, true},
+      {{1, 1, 80, 25}, true}, {{1, 1, 81, 25}, false},  {{0, 1, 80, 25}, false}, {{30, 4, 20, 22}, false},
+      {{5, 4, 20, 3}, false}, {{80, 25, 80, 25}, true}, {{1, 1, 80, 26}, false}, {{19, 4, 34, 22}, true},
   };
   for (const Case& c : cases) {
     con.set_window(10, 10, 20, 12);
@@ -177,8 +176,7 @@ TEST_F(ConsoleTest, ScrollingStaysInsideASmallWindow) {
 }
 
 TEST(ControlBytes, AreZeroToThirtyOneAndDelete) {
-  for (int b = 0; b < 256; ++b)
-    EXPECT_EQ(is_control_byte(static_cast<uint8_t>(b)), b < 32 || b == 127) << b;
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(is_control_byte(static_cast<uint8_t>(b)), b < 32 || b == 127) << b;
 }
 
 TEST(ScriptedKeysTest, DeliversBytesThenEndsTheScript) {

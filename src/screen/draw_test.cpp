@@ -58,7 +58,7 @@ TEST_F(DrawTest, ABoxCoversTheRightEdgeOfTheOneBefore) {
   draw_menu_box(con, 19, 5);
   for (int r = 5; r <= 22; ++r) EXPECT_EQ(bg(18, r), BLACK) << r;
   EXPECT_EQ(bg(18, 4), LIGHT_GREY);  // the old box's top row keeps its cell
-  EXPECT_EQ(ch(19, 4), ' ');        // its corner is gone under the new margin
+  EXPECT_EQ(ch(19, 4), ' ');         // its corner is gone under the new margin
   EXPECT_EQ(ch(20, 4), GLYPH_TOP_LEFT);
 }
 
