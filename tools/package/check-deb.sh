@@ -53,8 +53,15 @@ if [[ "${CI:-}" != true || $(id -u) -ne 0 ]]; then
   echo "check-deb: not root under CI=true; the package is not installed"
   exit 0
 fi
+# The machine is left as it was: a system-wide WRTSET.EXE would stand in
+# for the build's own in later test runs.
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y vswsetup >/dev/null 2>&1 || true' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 command -v vswsetup >/dev/null || fail "vswsetup is not on PATH after installing"
 command -v WRTSET.EXE >/dev/null || fail "WRTSET.EXE is not on PATH after installing"
 WRTSET.EXE --help >/dev/null || fail "the installed WRTSET.EXE does not run"
+# Without a terminal the installed program starts, says what it needs and exits 1.
+status=0
+vswsetup </dev/null >/dev/null 2>"$build/vswsetup.stderr" || status=$?
+[[ $status -eq 1 ]] && grep -q "terminal" "$build/vswsetup.stderr" || fail "the installed vswsetup does not run (status $status)"
 echo "check-deb: installed; vswsetup at $(command -v vswsetup), WRTSET.EXE at $(command -v WRTSET.EXE)"
