@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev groff-base dpkg-dev file)
+  packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format clang-tidy groff-base dpkg-dev file python3)
 fi
 
 missing=()

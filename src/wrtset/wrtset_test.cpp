@@ -201,7 +201,7 @@ std::vector<uint8_t> default_image() {
   return {DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end()};
 }
 
-std::vector<uint8_t> with(std::vector<std::pair<size_t, uint8_t>> changes) {
+std::vector<uint8_t> with(const std::vector<std::pair<size_t, uint8_t>>& changes) {
   std::vector<uint8_t> image = default_image();
   for (auto [at, v] : changes) image[at] = v;
   return image;
