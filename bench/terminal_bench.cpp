@@ -60,9 +60,9 @@ const std::vector<std::string> PEER_ITEMS = {"COMMAND", "FONT", "CHARACTER", "PR
 
 struct Options {
   int starts = 20;
-  int moves = 10;    // measured highlight moves in each menu, per start
-  int opens = 5;     // value menu openings and closings, per start
-  int escapes = 5;   // exit confirmations left with Escape, per start
+  int moves = 10;   // measured highlight moves in each menu, per start
+  int opens = 5;    // value menu openings and closings, per start
+  int escapes = 5;  // exit confirmations left with Escape, per start
   milliseconds quiet = 50ms;
   std::string program = VSWSETUP_PATH;
   bool peers = true;
@@ -72,8 +72,9 @@ struct Options {
 enum Measure { START_UP, MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE, OPEN, CLOSE, ESCAPE, MEASURES };
 
 constexpr std::array<const char*, MEASURES> MEASURE_NAMES = {
-    "start-up (first frame)", "main menu Down",  "category Down (PAPER)", "value Down (LINE SPACING)",
-    "value menu open (Right)", "value menu close (Left)", "Escape in exit confirmation",
+    "start-up (first frame)",      "main menu Down",          "category Down (PAPER)",
+    "value Down (LINE SPACING)",   "value menu open (Right)", "value menu close (Left)",
+    "Escape in exit confirmation",
 };
 
 class Series {
@@ -177,7 +178,7 @@ std::string search_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
@@ -254,7 +255,8 @@ class OurRun {
     term_.start(launch);
     if (!settle([&](const PtyTerminal& t) { return shows(t, model.console()); }, "the start-up screen"))
       return false;
-    figures_.add(START_UP, {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
+    figures_.add(START_UP,
+                 {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
     first_frame_ = term_.output_since_mark();
     return true;
   }
@@ -351,7 +353,8 @@ class PeerRun {
                          [&](const std::string& item) { return text.find(item) != std::string::npos; });
     };
     if (!settle(all_items, "the menu")) return false;
-    figures_.add(START_UP, {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
+    figures_.add(START_UP,
+                 {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
     return true;
   }
 
@@ -360,8 +363,8 @@ class PeerRun {
     const auto t0 = Clock::now();
     term_.press(key);
     if (!settle([](const PtyTerminal& t) { return t.bytes_since_mark() > 0; }, "a repaint")) return false;
-    figures_.add(MAIN_MOVE, {ms_between(t0, term_.last_output()), term_.bytes_since_mark(),
-                             term_.output_since_mark()});
+    figures_.add(MAIN_MOVE,
+                 {ms_between(t0, term_.last_output()), term_.bytes_since_mark(), term_.output_since_mark()});
     return true;
   }
 
@@ -378,8 +381,8 @@ class PeerRun {
       figures_.fail("Escape did not end " + program_);
       return false;
     }
-    figures_.add(ESCAPE, {ms_between(t0, term_.last_output()), term_.bytes_since_mark(),
-                          term_.output_since_mark()});
+    figures_.add(ESCAPE,
+                 {ms_between(t0, term_.last_output()), term_.bytes_since_mark(), term_.output_since_mark()});
     return true;
   }
 
@@ -427,14 +430,15 @@ std::string pad(std::string text, size_t width) {
 constexpr size_t LABEL_WIDTH = 40;
 constexpr size_t CELL_WIDTH = 24;
 
-void print_row(const std::string& label, const std::vector<std::string>& cells, const std::string& target = {}) {
+void print_row(const std::string& label, const std::vector<std::string>& cells,
+               const std::string& target = {}) {
   std::string line = pad("  " + label, LABEL_WIDTH);
   for (const std::string& c : cells) line += pad(c, CELL_WIDTH);
   std::cout << line << target << "\n";
 }
 
-const Series* best_peer(const std::vector<Figures>& peers, const std::function<const Series&(const Figures&)>& of,
-                        std::string* name = nullptr) {
+const Series* best_peer(const std::vector<Figures>& peers,
+                        const std::function<const Series&(const Figures&)>& of, std::string* name = nullptr) {
   const Series* best = nullptr;
   for (const Figures& p : peers) {
     const Series& s = of(p);
@@ -453,6 +457,14 @@ std::string measure_name(bool ours, int m) {
   if (m == MAIN_MOVE) return "move (Down or Up)";
   if (m == ESCAPE) return "Escape (cancels the menu, ends it)";
   return MEASURE_NAMES[static_cast<size_t>(m)];
+}
+
+// Two medians of times, and whether ours lies within the other's spread.
+std::string versus(const Series& ours, const Series& other) {
+  if (ours.empty()) return {};
+  std::string out = fixed(ours.median(), 2) + " vs " + fixed(other.median(), 2) + " ms";
+  if (ours.median() > other.median() && ours.median() <= other.quantile(0.9)) out += " (within its p10-p90)";
+  return out;
 }
 
 std::string verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -486,11 +498,14 @@ void print_report(const Options& options, const Figures& ours, const std::vector
   const auto times = [](Measure m) { return [m](const Figures& f) { return time_cell(f.ms[m]); }; };
   const auto counts = [](Measure m) { return [m](const Figures& f) { return count_cell(f.bytes[m]); }; };
   const auto samples = [](Measure m) {
-    return [m](const Figures& f) { return f.ms[m].empty() ? std::string("-") : std::to_string(f.ms[m].size()); };
+    return
+        [m](const Figures& f) { return f.ms[m].empty() ? std::string("-") : std::to_string(f.ms[m].size()); };
   };
 
   const auto ms_of = [](Measure m) { return [m](const Figures& f) -> const Series& { return f.ms[m]; }; };
-  const auto bytes_of = [](Measure m) { return [m](const Figures& f) -> const Series& { return f.bytes[m]; }; };
+  const auto bytes_of = [](Measure m) {
+    return [m](const Figures& f) -> const Series& { return f.bytes[m]; };
+  };
 
   std::string faster_start_name;
   const Series* faster_start = best_peer(peers, ms_of(START_UP), &faster_start_name);
@@ -498,7 +513,8 @@ void print_report(const Options& options, const Figures& ours, const std::vector
       faster_start != nullptr ? "<= faster peer (" + faster_start_name + ")" : "<= faster peer");
   row("start-up bytes", counts(START_UP));
   const double floor_plain = static_cast<double>(tight_plain.size());
-  row("  minimal encoding, plain / with REP",
+  row(
+      "  minimal encoding, plain / with REP",
       [&](const Figures& f) {
         return &f == &ours ? std::to_string(tight_plain.size()) + " / " + std::to_string(tight_rep.size())
                            : std::string("-");
@@ -530,7 +546,8 @@ void print_report(const Options& options, const Figures& ours, const std::vector
   row("Escape: bytes", counts(ESCAPE));
   std::cout << "  (ours: Escape in the exit confirmation, back to the main menu; a peer: Escape cancels "
                "its menu)\n\n";
-  row("peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
+  row(
+      "peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
       "<= smaller peer's");
   std::cout << "\n";
 
@@ -538,13 +555,16 @@ void print_report(const Options& options, const Figures& ours, const std::vector
     std::cout << "Ours / peer (medians)\n";
     for (const Figures& p : peers) {
       const auto ratio = [](const Series& a, const Series& b) {
-        return a.empty() || b.empty() || b.median() == 0 ? std::string("-") : fixed(a.median() / b.median(), 2);
+        return a.empty() || b.empty() || b.median() == 0 ? std::string("-")
+                                                         : fixed(a.median() / b.median(), 2);
       };
-      std::cout << "  vs " << pad(p.name + ":", 10) << "start-up time " << ratio(ours.ms[START_UP], p.ms[START_UP])
-                << ", start-up bytes " << ratio(ours.bytes[START_UP], p.bytes[START_UP])
-                << ", move bytes " << ratio(ours.bytes[MAIN_MOVE], p.bytes[MAIN_MOVE]) << ", move time "
+      std::cout << "  vs " << pad(p.name + ":", 10) << "start-up time "
+                << ratio(ours.ms[START_UP], p.ms[START_UP]) << ", start-up bytes "
+                << ratio(ours.bytes[START_UP], p.bytes[START_UP]) << ", move bytes "
+                << ratio(ours.bytes[MAIN_MOVE], p.bytes[MAIN_MOVE]) << ", move time "
                 << ratio(ours.ms[MAIN_MOVE], p.ms[MAIN_MOVE]) << ", Escape time "
-                << ratio(ours.ms[ESCAPE], p.ms[ESCAPE]) << ", memory " << ratio(ours.peak_kib, p.peak_kib) << "\n";
+                << ratio(ours.ms[ESCAPE], p.ms[ESCAPE]) << ", memory " << ratio(ours.peak_kib, p.peak_kib)
+                << "\n";
     }
     std::cout << "\n";
   }
@@ -556,17 +576,18 @@ void print_report(const Options& options, const Figures& ours, const std::vector
   for (const Measure m : {MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
     const Series& b = ours.bytes[m];
     const std::string name = MEASURE_NAMES[m];
-    line(name + ": at most " + std::to_string(KEY_FLOOR) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_FLOOR,
-         b.empty() ? "" : fixed(b.median(), 0) + " B");
-    line(name + ": aim " + std::to_string(KEY_AIM) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_AIM, "");
+    line(name + ": at most " + std::to_string(KEY_FLOOR) + " bytes", !b.empty(),
+         !b.empty() && b.max() <= KEY_FLOOR, b.empty() ? "" : fixed(b.median(), 0) + " B");
+    line(name + ": aim " + std::to_string(KEY_AIM) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_AIM,
+         "");
     if (fewer_move_bytes != nullptr)
       line(name + ": bytes not above the fewer peer's", !b.empty(),
            !b.empty() && b.median() <= fewer_move_bytes->median(),
            b.empty() ? "" : fixed(b.median(), 0) + " vs " + fixed(fewer_move_bytes->median(), 0) + " B");
     const Series& t = ours.ms[m];
     if (faster_move_time != nullptr)
-      line(name + ": time not above the faster peer's", !t.empty(), !t.empty() && t.median() <= faster_move_time->median(),
-           t.empty() ? "" : fixed(t.median(), 2) + " vs " + fixed(faster_move_time->median(), 2) + " ms");
+      line(name + ": time not above the faster peer's", !t.empty(),
+           !t.empty() && t.median() <= faster_move_time->median(), versus(t, *faster_move_time));
   }
   const Series& first = ours.bytes[START_UP];
   line("first frame within 15 % of its minimal encoding", !first.empty(),
@@ -575,16 +596,20 @@ void print_report(const Options& options, const Figures& ours, const std::vector
   if (faster_start != nullptr)
     line("start-up no slower than the faster peer", !ours.ms[START_UP].empty(),
          !ours.ms[START_UP].empty() && ours.ms[START_UP].median() <= faster_start->median(),
-         ours.ms[START_UP].empty() ? "" : fixed(ours.ms[START_UP].median(), 2) + " vs " + fixed(faster_start->median(), 2) + " ms");
+         versus(ours.ms[START_UP], *faster_start));
   const Series& esc = ours.ms[ESCAPE];
   line("Escape in the exit confirmation under 30 ms (p90)", !esc.empty(),
        !esc.empty() && esc.quantile(0.9) < ESCAPE_LIMIT_MS,
-       esc.empty() ? "" : fixed(esc.median(), 1) + " ms, p90 " + fixed(esc.quantile(0.9), 1) + ", worst " + fixed(esc.max(), 1));
+       esc.empty() ? ""
+                   : fixed(esc.median(), 1) + " ms, p90 " + fixed(esc.quantile(0.9), 1) + ", worst " +
+                         fixed(esc.max(), 1));
   const Series* smaller = best_peer(peers, [](const Figures& f) -> const Series& { return f.peak_kib; });
   if (smaller != nullptr)
     line("peak memory no more than the smaller peer's", !ours.peak_kib.empty(),
          !ours.peak_kib.empty() && ours.peak_kib.median() <= smaller->median(),
-         ours.peak_kib.empty() ? "" : fixed(ours.peak_kib.median(), 0) + " vs " + fixed(smaller->median(), 0) + " KiB");
+         ours.peak_kib.empty()
+             ? ""
+             : fixed(ours.peak_kib.median(), 0) + " vs " + fixed(smaller->median(), 0) + " KiB");
   std::cout << "\n";
 
   std::cout << "Where the bytes go (the last sample of each)\n";
@@ -592,16 +617,16 @@ void print_report(const Options& options, const Figures& ours, const std::vector
     for (int m = 0; m < MEASURES; ++m) {
       if (f->last_output[m].empty()) continue;
       const std::string label = f->name + ", " + measure_name(f == &ours, m);
-      std::cout << "  " << pad(label + ":", 46) << f->last_output[m].size() << " B = "
-                << anatomy_of(f->last_output[m]).summary() << "\n";
+      std::cout << "  " << pad(label + ":", 46) << f->last_output[m].size()
+                << " B = " << anatomy_of(f->last_output[m]).summary() << "\n";
     }
   }
-  std::cout << "  " << pad("minimal encoding, plain:", 46) << tight_plain.size() << " B = "
-            << anatomy_of(tight_plain).summary() << (plain_checked ? "" : " (NOT shown right by the emulator)")
-            << "\n";
-  std::cout << "  " << pad("minimal encoding, with REP:", 46) << tight_rep.size() << " B = "
-            << anatomy_of(tight_rep).summary() << (rep_checked ? "" : " (NOT shown right by the emulator)")
-            << "\n";
+  std::cout << "  " << pad("minimal encoding, plain:", 46) << tight_plain.size()
+            << " B = " << anatomy_of(tight_plain).summary()
+            << (plain_checked ? "" : " (NOT shown right by the emulator)") << "\n";
+  std::cout << "  " << pad("minimal encoding, with REP:", 46) << tight_rep.size()
+            << " B = " << anatomy_of(tight_rep).summary()
+            << (rep_checked ? "" : " (NOT shown right by the emulator)") << "\n";
 
   if (options.dump) {
     std::cout << "\nThe bytes (cat -v style: ESC is ^[, UTF-8 left as it is)\n";
@@ -618,7 +643,8 @@ void print_report(const Options& options, const Figures& ours, const std::vector
 
   for (const Figures* f : all) {
     if (f->failures == 0) continue;
-    std::cout << "\n" << f->name << ": " << f->failures << " run(s) stopped early; the first because:\n"
+    std::cout << "\n"
+              << f->name << ": " << f->failures << " run(s) stopped early; the first because:\n"
               << f->first_failure << "\n";
   }
 }

@@ -59,7 +59,8 @@ std::string rep(int n) { return csi({number(n), "b"}); }
 
 class Encoder {
  public:
-  Encoder(const Console& con, int clear_bg, bool use_rep) : con_(con), clear_bg_(clear_bg), use_rep_(use_rep) {
+  Encoder(const Console& con, int clear_bg, bool use_rep)
+      : con_(con), clear_bg_(clear_bg), use_rep_(use_rep) {
     out_ = csi({bg_code(clear_bg), "m"}) + csi({"2J"});
     bg_ = clear_bg;
   }
@@ -162,7 +163,8 @@ class Encoder {
       if (column > 1) down += cuf(column - 1);
       consider(down);
     }
-    if (blanks_allowed && row == row_ && wrapped_) consider(std::string(static_cast<size_t>(column - 1), ' '));
+    if (blanks_allowed && row == row_ && wrapped_)
+      consider(std::string(static_cast<size_t>(column - 1), ' '));
     if (blanks_allowed && !wrapped_ && row == row_ + 1)
       consider(std::string(static_cast<size_t>(SCREEN_COLUMNS - column_ + 1 + column - 1), ' '));
     out_ += best;
