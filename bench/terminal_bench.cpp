@@ -112,6 +112,11 @@ struct Figures {
   std::array<Series, MEASURES> bytes;
   std::array<std::string, MEASURES> last_output;
   Series peak_kib;
+  // Ours only: the tight encoding of the same update, and whether the
+  // emulator failed to show it right.
+  std::array<Series, MEASURES> floor;
+  std::array<Series, MEASURES> floor_rep;
+  std::array<bool, MEASURES> floor_wrong{};
   int failures = 0;
   std::string first_failure;
 
@@ -168,6 +173,13 @@ bool shows(const PtyTerminal& term, const Console& con) {
     }
   }
   return true;
+}
+
+// Whether the emulator, fed `bytes` on a fresh screen, shows the console.
+bool emulator_shows(const std::string& bytes, const Console& con) {
+  PtyTerminal term;
+  term.feed(bytes);
+  return shows(term, con);
 }
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
@@ -250,11 +262,11 @@ class OurRun {
     const char* path = std::getenv("PATH");
     launch.path = directory_of(options_.program) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     launch.env = {{"HOME", dir_.path().string()}};
-    const Model model(keys_);
+    shown_ = std::make_unique<Model>(keys_);
+    const Console& model = shown_->console();
     const auto t0 = Clock::now();
     term_.start(launch);
-    if (!settle([&](const PtyTerminal& t) { return shows(t, model.console()); }, "the start-up screen"))
-      return false;
+    if (!settle([&](const PtyTerminal& t) { return shows(t, model); }, "the start-up screen")) return false;
     figures_.add(START_UP,
                  {ms_between(t0, term_.last_output()), term_.bytes_received(), term_.output_since_mark()});
     first_frame_ = term_.output_since_mark();
@@ -265,16 +277,28 @@ class OurRun {
   // figure, when there is one, runs from the key to the repaint's last byte.
   bool key(const Key& k, std::optional<Measure> measure = std::nullopt) {
     keys_.insert(keys_.end(), k.bytes.begin(), k.bytes.end());
-    const Model model(keys_);
+    auto model = std::make_unique<Model>(keys_);
+    const Console& after = model->console();
     term_.mark();
     const auto t0 = Clock::now();
     term_.press(k.key);
-    if (!settle([&](const PtyTerminal& t) { return shows(t, model.console()); }, "the model's screen"))
-      return false;
+    if (!settle([&](const PtyTerminal& t) { return shows(t, after); }, "the model's screen")) return false;
     if (measure) {
       const double ms = term_.bytes_since_mark() == 0 ? 0.0 : ms_between(t0, term_.last_output());
       figures_.add(*measure, {ms, term_.bytes_since_mark(), term_.output_since_mark()});
+      const Console& before = shown_->console();
+      const std::string floor = tight_update(before, after, false);
+      const std::string floor_rep = tight_update(before, after, true);
+      figures_.floor[*measure].add(static_cast<double>(floor.size()));
+      figures_.floor_rep[*measure].add(static_cast<double>(floor_rep.size()));
+      // The first of each kind goes through the emulator: the floor must be a real encoding.
+      if (figures_.floor[*measure].size() == 1) {
+        const std::string shown_before = tight_encoding(before, false);
+        if (!emulator_shows(shown_before + floor, after) || !emulator_shows(shown_before + floor_rep, after))
+          figures_.floor_wrong[*measure] = true;
+      }
     }
+    shown_ = std::move(model);
     return true;
   }
 
@@ -311,6 +335,7 @@ class OurRun {
   Figures& figures_;
   PtyTerminal term_;
   std::vector<uint8_t> keys_;
+  std::unique_ptr<Model> shown_;  // what the screen shows now
   std::string first_frame_;
 };
 
@@ -497,6 +522,13 @@ void print_report(const Options& options, const Figures& ours, const std::vector
   };
   const auto times = [](Measure m) { return [m](const Figures& f) { return time_cell(f.ms[m]); }; };
   const auto counts = [](Measure m) { return [m](const Figures& f) { return count_cell(f.bytes[m]); }; };
+  const auto floors = [&ours](Measure m) {
+    return [m, &ours](const Figures& f) {
+      if (&f != &ours) return std::string("-");
+      return count_cell(f.floor[m]) + " / " + count_cell(f.floor_rep[m]) +
+             (f.floor_wrong[m] ? " (NOT shown right by the emulator)" : "");
+    };
+  };
   const auto samples = [](Measure m) {
     return
         [m](const Figures& f) { return f.ms[m].empty() ? std::string("-") : std::to_string(f.ms[m].size()); };
@@ -532,6 +564,7 @@ void print_report(const Options& options, const Figures& ours, const std::vector
     const std::string name = m == MAIN_MOVE ? "main menu Down" : MEASURE_NAMES[m];
     row(name + ": bytes", counts(m),
         "<= " + std::to_string(KEY_FLOOR) + " (aim " + std::to_string(KEY_AIM) + "), <= fewer peer's");
+    row("  tight encoding, plain / with REP", floors(m));
     row(name + ": time (ms)", times(m), "<= faster peer's");
     row(name + ": presses", samples(m));
   }
@@ -539,11 +572,13 @@ void print_report(const Options& options, const Figures& ours, const std::vector
 
   for (const Measure m : {OPEN, CLOSE}) {
     row(std::string(MEASURE_NAMES[m]) + ": bytes", counts(m));
+    row("  tight encoding, plain / with REP", floors(m));
     row(std::string(MEASURE_NAMES[m]) + ": time (ms)", times(m));
   }
   std::cout << "\n";
   row("Escape: time (ms)", times(ESCAPE), "< " + fixed(ESCAPE_LIMIT_MS, 0) + " ms");
   row("Escape: bytes", counts(ESCAPE));
+  row("  tight encoding, plain / with REP", floors(ESCAPE));
   std::cout << "  (ours: Escape in the exit confirmation, back to the main menu; a peer: Escape cancels "
                "its menu)\n\n";
   row(
@@ -683,13 +718,6 @@ Options parse(int argc, char** argv) {
     }
   }
   return o;
-}
-
-// Whether the emulator, fed `bytes` on a fresh screen, shows the console.
-bool emulator_shows(const std::string& bytes, const Console& con) {
-  PtyTerminal term;
-  term.feed(bytes);
-  return shows(term, con);
 }
 
 int run(int argc, char** argv) {

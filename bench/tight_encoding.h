@@ -30,4 +30,10 @@ namespace vsw::bench {
 // and are not counted.
 std::string tight_encoding(const Console& con, bool use_rep);
 
+// The same for one update: only the cells that look different in `after`,
+// from a cursor and colours not known (the first run always pays for a
+// cursor address and its colours). Skipped cells may also be written again
+// as they stand when the current colours are theirs.
+std::string tight_update(const Console& before, const Console& after, bool use_rep);
+
 }  // namespace vsw::bench
