@@ -149,11 +149,17 @@ void Session::prepare(Fixture fixture) {
   fixture_ = std::move(fixture);
 }
 
-::testing::AssertionResult Session::start(const std::string& path) {
+pty::Launch Session::launch(const std::string& path) const {
   pty::Launch launch;
   launch.argv = {VSWSETUP_PATH};
   launch.working_dir = work_.string();
   launch.path = path.empty() ? bin_.string() + ":/usr/bin:/bin" : path;
+  return launch;
+}
+
+::testing::AssertionResult Session::start(const std::string& path) { return start(launch(path)); }
+
+::testing::AssertionResult Session::start(const pty::Launch& launch) {
   term_.start(launch);
   return shows_model();
 }
@@ -205,6 +211,62 @@ std::string Session::press_unseen(const Key& key) {
                        "a row with \"" + text + "\"");
   if (result) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << result.report;
+}
+
+::testing::AssertionResult Session::back_from_sibling(const std::string& last_words) {
+  const pty::WaitResult result = term_.wait_until(
+      [&](const pty::PtyTerminal& t) {
+        return t.alternate_screen() && t.output_since_mark().find(last_words) != std::string::npos;
+      },
+      WAIT, "\"" + last_words + "\" from the sibling, then the alternate screen");
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.report;
+}
+
+::testing::AssertionResult same_modes(const termios& before, const termios& after) {
+  std::ostringstream out;
+  const auto flags = [&](const char* name, tcflag_t was, tcflag_t is) {
+    if (was != is) out << name << " was " << std::oct << "0" << was << ", is 0" << is << std::dec << "; ";
+  };
+  flags("c_iflag", before.c_iflag, after.c_iflag);
+  flags("c_oflag", before.c_oflag, after.c_oflag);
+  flags("c_cflag", before.c_cflag, after.c_cflag);
+  flags("c_lflag", before.c_lflag, after.c_lflag);
+  for (size_t i = 0; i < NCCS; ++i)
+    if (before.c_cc[i] != after.c_cc[i])
+      out << "c_cc[" << i << "] was " << int{before.c_cc[i]} << ", is " << int{after.c_cc[i]} << "; ";
+  if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after))
+    out << "the speeds changed; ";
+  if (out.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the terminal modes differ: " << out.str();
+}
+
+::testing::AssertionResult gives_terminal_back(pty::PtyTerminal& term) {
+  ::testing::AssertionResult modes = same_modes(term.initial_modes(), term.current_modes());
+  if (!modes) return modes;
+  // The last bytes may still be on their way.
+  const pty::WaitResult shown =
+      term.wait_until([](const pty::PtyTerminal& t) { return !t.alternate_screen() && t.cursor_visible(); },
+                      WAIT, "the normal screen with the cursor visible");
+  if (!shown) return ::testing::AssertionFailure() << shown.report;
+  return ::testing::AssertionSuccess();
+}
+
+std::string file_content(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string hex_of(const std::string& bytes) {
+  static const char* const DIGITS = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!out.empty()) out += ' ';
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 15];
+  }
+  return out;
 }
 
 }  // namespace vsw::e2e

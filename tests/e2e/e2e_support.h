@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <array>
 #include <cstdint>
@@ -106,10 +107,14 @@ class Session {
   void install_fake_sibling(const std::string& rest = "exit 0");
   // Prepares the working folder, and every model's folder alike.
   void prepare(Fixture fixture);
+  // How start() runs the utility, for a test that changes the terminal
+  // type, the locale or the environment; `path` is its PATH (default:
+  // bin(), then the system's).
+  pty::Launch launch(const std::string& path = {}) const;
   // Starts the utility and waits for its start-up screen, so that no key
-  // comes before it reads keys; `path` is its PATH (default: bin(), then
-  // the system's).
+  // comes before it reads keys.
   ::testing::AssertionResult start(const std::string& path = {});
+  ::testing::AssertionResult start(const pty::Launch& launch);
 
   // A key the utility reads; `press_unseen` for a key that something other
   // than the utility takes (a prompt of the shell hand-off).
@@ -123,6 +128,11 @@ class Session {
   ::testing::AssertionResult shows_model(Area area = WHOLE_SCREEN);
   // Waits until some row contains `text`.
   ::testing::AssertionResult shows_text(const std::string& text);
+  // After the key that saves, pressed after a mark(): waits until the
+  // output holds `last_words`, the last thing the sibling prints, and the
+  // utility has taken its alternate screen back, so that a key pressed now
+  // is for the menus and no longer for the sibling's turn.
+  ::testing::AssertionResult back_from_sibling(const std::string& last_words);
 
   pty::PtyTerminal& term() { return term_; }
 
@@ -137,5 +147,16 @@ class Session {
 
 // The screen row holding `text`, or 0.
 int row_containing(const pty::PtyTerminal& term, const std::string& text);
+
+// Whether the terminal modes that a program must give back are as `before`:
+// the four flag words, the control characters and the speeds.
+::testing::AssertionResult same_modes(const termios& before, const termios& after);
+// A program that has ended left the terminal as the shell had it: the modes
+// of before the start, the normal screen, the cursor visible.
+::testing::AssertionResult gives_terminal_back(pty::PtyTerminal& term);
+
+// A file's whole content, and bytes as hexadecimal pairs for messages.
+std::string file_content(const std::filesystem::path& file);
+std::string hex_of(const std::string& bytes);
 
 }  // namespace vsw::e2e
