@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,9 @@ using pty::Clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds SLICE{10};
+
+// What the fake sibling prints before it ends.
+constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 // The parent's environment with `changes` made; an empty value removes a variable.
 std::vector<std::string> environment(const std::map<std::string, std::string>& changes) {
@@ -181,13 +184,13 @@ class Endings : public ::testing::TestWithParam<Ending> {};
 TEST_P(Endings, GiveTheTerminalBackAsItWasFound) {
   const Ending& ending = GetParam();
   Session s;
-  s.install_fake_sibling("echo 'fake sibling: done'");
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
   ASSERT_TRUE(s.start());
   if (ending.saves) {
     s.press(DOWN * 6);
     s.term().mark();
     s.press(ENTER);
-    ASSERT_TRUE(s.back_from_sibling("fake sibling: done"));
+    ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
     ASSERT_TRUE(s.shows_model());
   }
   for (const Key& key : ending.keys) {
@@ -364,6 +367,11 @@ TEST(Stop, GivesTheTerminalBackAndRepaintsEverythingOnContinue) {
   const pid_t job = foreground_group(shell);
   ASSERT_GT(job, 0);
   ASSERT_NE(job, shell) << "the utility runs as a job of its own";
+  // The harness ends the shell's process group; the job's is this test's to end.
+  const struct JobGuard {
+    pid_t group;
+    ~JobGuard() { kill(-group, SIGKILL); }
+  } guard{job};
 
   kill(-job, SIGTSTP);
   ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(job) == 'T'; }, WAIT,
@@ -496,9 +504,18 @@ Look look_of(const pty::ScreenCell& cell) { return {cell.fg, cell.bg, cell.bold,
 constexpr int MAIN_ITEMS = 8;
 int main_label_row(int item) { return 7 + 2 * item; }
 
+constexpr const char* MAIN_LABELS[MAIN_ITEMS] = {"COMMAND", "FONT", "CHARACTER", "PRINT",
+                                                 "PAPER",   "FORM", "SAVE",      "EXIT"};
+
 // The one main-menu label that looks unlike all the others, which look
-// alike; -1 when there is not exactly one.
+// alike; -1 when there is not exactly one, or while the menu is not drawn whole.
 int highlighted_item(const pty::PtyTerminal& t) {
+  for (int item = 0; item < MAIN_ITEMS; ++item) {
+    const std::string label = MAIN_LABELS[item];
+    for (size_t i = 0; i < label.size(); ++i)
+      if (t.cell(7 + static_cast<int>(i), main_label_row(item)).ch != static_cast<char32_t>(label[i]))
+        return -1;
+  }
   std::vector<Look> looks;
   for (int item = 0; item < MAIN_ITEMS; ++item) looks.push_back(look_of(t.cell(7, main_label_row(item))));
   for (int item = 0; item < MAIN_ITEMS; ++item) {
