@@ -177,11 +177,12 @@ TEST(MainMenu, TakesCtrlCAsAnOrdinaryControlByte) {
 
 TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   Session s;
-  s.install_fake_sibling();
+  s.install_fake_sibling("echo sibling-done");
   ASSERT_TRUE(s.start());
+  s.term().mark();
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 0; }, WAIT,
-                                  "the sibling to run"));
+  // The sibling's last words, then the menus again: its copy of the file is complete by then.
+  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
   // A good run comes straight back, SAVE highlighted, nothing repainted.
   ASSERT_TRUE(s.shows_model());
   EXPECT_EQ(s.sibling_run_count(), 1);
@@ -198,9 +199,10 @@ TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
 
   // A second SAVE writes the file anew.
   s.press(UP);
+  s.term().mark();
   s.press(ENTER);
-  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 1; }, WAIT,
-                                  "the sibling to run again"));
+  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
+  EXPECT_EQ(s.sibling_run_count(), 2);
   EXPECT_TRUE(s.shows_model());
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
 }
@@ -210,11 +212,11 @@ TEST(Save, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   const fs::path target = s.work().parent_path() / "link-target.txt";
   std::ofstream(target) << "not to be touched";
   s.prepare([target](const fs::path& work) { fs::create_symlink(target, work / HANDOFF_FILE); });
-  s.install_fake_sibling();
+  s.install_fake_sibling("echo sibling-done");
   ASSERT_TRUE(s.start());
+  s.term().mark();
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal&) { return s.sibling_run_count() > 0; }, WAIT,
-                                  "the sibling to run"));
+  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
   ASSERT_TRUE(s.shows_model());
   const fs::path file = s.work() / HANDOFF_FILE;
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
