@@ -16,6 +16,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "screen/cp437.h"
+
 extern char** environ;
 
 namespace vsw::pty {
@@ -23,24 +25,6 @@ namespace {
 
 // Short enough that an ended program is noticed at once, long enough not to spin.
 constexpr milliseconds POLL_SLICE{10};
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // Decodes one code point and advances `pos`; a malformed byte stands for itself.
 char32_t next_code_point(std::string_view s, size_t& pos) {
@@ -428,7 +412,7 @@ std::string PtyTerminal::row_text(int row) const {
       out += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) append_utf8(out, c.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) vsw::append_utf8(out, c.chars[i]);
     if (c.width > 1) column += c.width - 1;
   }
   return out;
