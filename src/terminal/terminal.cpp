@@ -1,6 +1,5 @@
 #include "terminal/terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -10,18 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-#include "screen/cp437.h"
+#include "terminal/terminfo.h"
 
 namespace vsw {
 namespace {
@@ -63,21 +62,6 @@ void set_action(int number, void (*handler)(int), int flags) {
   sigaction(number, &action, nullptr);
 }
 
-// A terminfo string without its padding, for writing outside curses.
-std::string terminfo_text(const char* name) {
-  const char* text = tigetstr(name);
-  std::string out;
-  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const char* end = p[0] == '$' && p[1] == '<' ? std::strchr(p, '>') : nullptr;
-    if (end != nullptr)
-      p = end;
-    else
-      out += *p;
-  }
-  return out;
-}
-
 int64_t now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -96,45 +80,19 @@ uint64_t drain_signals() {
 
 bool seen(uint64_t signals, int number) { return (signals >> number & 1) != 0; }
 
-// PC colour numbers have blue and red the other way round from ANSI's.
-constexpr short ANSI_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-bool shows_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
-// The glyphs that the terminal's line-drawing set can show, by the VT100
-// letter that curses names them with (ACS_ULCORNER is NCURSES_ACS('l')).
-struct LineGlyph {
-  char acs;
-  std::array<char32_t, 4> glyphs;
-};
-constexpr LineGlyph LINE_GLYPHS[] = {
-    {'l', {0x250C, 0x2552, 0x2553, 0x2554}},  // ┌ ╒ ╓ ╔
-    {'k', {0x2510, 0x2555, 0x2556, 0x2557}},  // ┐ ╕ ╖ ╗
-    {'m', {0x2514, 0x2558, 0x2559, 0x255A}},  // └ ╘ ╙ ╚
-    {'j', {0x2518, 0x255B, 0x255C, 0x255D}},  // ┘ ╛ ╜ ╝
-    {'q', {0x2500, 0x2550}},                  // ─ ═
-    {'x', {0x2502, 0x2551}},                  // │ ║
-    {'t', {0x251C, 0x255E, 0x255F, 0x2560}},  // ├ ╞ ╟ ╠
-    {'u', {0x2524, 0x2561, 0x2562, 0x2563}},  // ┤ ╡ ╢ ╣
-    {'w', {0x252C, 0x2564, 0x2565, 0x2566}},  // ┬ ╤ ╥ ╦
-    {'v', {0x2534, 0x2567, 0x2568, 0x2569}},  // ┴ ╧ ╨ ╩
-    {'n', {0x253C, 0x256A, 0x256B, 0x256C}},  // ┼ ╪ ╫ ╬
-    {'-', {0x2191, 0x25B2}},                  // ↑ ▲
-    {'.', {0x2193, 0x25BC}},                  // ↓ ▼
-    {',', {0x2190, 0x25C4}},                  // ← ◄
-    {'+', {0x2192, 0x25BA}},                  // → ►
-    {'a', {0x2591, 0x2592, 0x2593}},          // ░ ▒ ▓
-    {'0', {0x2588}},                          // █
-};
-
-// A glyph for a terminal that cannot show Unicode: from its line-drawing
-// set, else a like ASCII character.
-chtype narrow_glyph(uint8_t ch) {
-  const char32_t glyph = cp437_to_unicode(ch);
-  for (const LineGlyph& line : LINE_GLYPHS)
-    if (std::ranges::find(line.glyphs, glyph) != line.glyphs.end()) return NCURSES_ACS(line.acs);
-  return static_cast<unsigned char>(cp437_to_ascii(ch));
+// Everything of it reaches the terminal, a signal or a full buffer notwithstanding.
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (n == 0 || errno != EINTR) {
+      return;  // the terminal is gone; the next read says so
+    }
+  }
 }
 
 }  // namespace
@@ -143,168 +101,132 @@ Terminal::Terminal() {
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   keys_ = KeyDecoder(utf8_);
-  have_found_modes = tcgetattr(STDIN_FILENO, &found_modes) == 0;
+  if (!terminfo::load()) throw std::runtime_error("the terminal cannot be set up");
+  set_up_ = true;
+  const char* no_colour = std::getenv("NO_COLOR");
+  caps_ = terminfo::capabilities(utf8_, no_colour == nullptr || *no_colour == '\0');
+  const bool line_drawing =
+      std::ranges::any_of(caps_.glyphs, [](const Glyph& glyph) { return glyph.line_drawing; });
+  hide_cursor_ = terminfo::text("civis");
+  show_cursor_ = terminfo::text("cnorm");
+  bell_ = terminfo::text("bel");
+  if (bell_.empty()) bell_ = terminfo::text("flash");
+  plain_text_ = terminfo::text("sgr0") + terminfo::text("op");
+  // Whatever was left set would break the encoder's picture of the terminal:
+  // another character set, insertion, margins that do not wrap.
+  enter_ = terminfo::text("smcup") + (line_drawing ? terminfo::text("enacs") : "") + terminfo::text("rmacs") +
+           terminfo::text("rmir") + (caps_.auto_margins ? caps_.margins_on : "");
+  // The cursor is shown after the normal screen is back: leaving the
+  // alternate screen may restore the cursor's visibility from when it was entered.
+  leave_ = plain_text_ + (line_drawing ? caps_.line_drawing_off : "") + terminfo::text("rmcup") + show_cursor_;
+
   for (const int number : NOTED) sigaction(number, nullptr, &found_actions[number]);
   for (const int number : FATAL) sigaction(number, nullptr, &found_actions[number]);
   if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
-
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) throw std::runtime_error("the terminal cannot be set up");
-  set_term(screen_);
-  // Control keys are plain bytes; keys are decoded here, not by curses.
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // a key typed during an update must not cut the update short
-  set_up_colours();
-  def_prog_mode();
-
-  plain_text_ = terminfo_text("sgr0") + terminfo_text("op");
-  const std::string restore = plain_text_ + terminfo_text("cnorm") + terminfo_text("rmcup");
+  have_found_modes = tcgetattr(STDIN_FILENO, &found_modes) == 0;
+  // Control keys are plain bytes; keys are decoded here. Output goes out as written.
+  raw_modes_ = found_modes;
+  raw_modes_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw_modes_.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL);
+  raw_modes_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_modes_.c_cc[VMIN] = 1;
+  raw_modes_.c_cc[VTIME] = 0;
+  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes_);
+  const std::string restore = leave_;
   restore_length = std::min(restore.size(), sizeof restore_text);
   std::memcpy(restore_text, restore.data(), restore_length);
   for (const int number : NOTED)
     if (found_actions[number].sa_handler != SIG_IGN)  // ignored from the start (nohup): stays so
       set_action(number, note_signal, SA_RESTART);
   for (const int number : FATAL) set_action(number, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
-  take_size();
+  take_terminal();
 }
 
 Terminal::~Terminal() { close(); }
 
 void Terminal::close() {
-  if (screen_ == nullptr) return;
-  if (!away_) endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
-  std::fflush(stdout);
+  if (!set_up_) return;
+  if (!away_) leave_for_a_while();
   if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
   for (const int number : NOTED) sigaction(number, &found_actions[number], nullptr);
   for (const int number : FATAL) sigaction(number, &found_actions[number], nullptr);
   ::close(signal_pipe[0]);
   ::close(signal_pipe[1]);
   signal_pipe[0] = signal_pipe[1] = -1;
+  terminfo::unload();
+  set_up_ = false;
 }
 
-void Terminal::set_up_colours() {
-  const char* no_colour = std::getenv("NO_COLOR");
-  if (!has_colors() || (no_colour != nullptr && *no_colour != '\0')) return;
-  if (start_color() != OK) return;
-  use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
-    colours_ = Colours::sixteen;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>((fg & 8) + ANSI_OF_PC[fg & 7]),
-                  ANSI_OF_PC[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // Pair 0 keeps the terminal's own colours; black on black is never drawn.
-    colours_ = Colours::eight;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        if (bg * 8 + fg != 0) init_pair(static_cast<short>(bg * 8 + fg), ANSI_OF_PC[fg], ANSI_OF_PC[bg]);
-  }
-}
-
-void Terminal::draw_cell(int index, const Cell& cell) {
-  bool blank = shows_blank(cell.ch);
-  const int bg = (cell.attr >> 4) & 7;
-  int fg = cell.attr & 15;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  switch (colours_) {
-    case Colours::sixteen:
-      pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case Colours::eight: {
-      const bool bright = fg >= 8;
-      if (bright) attrs |= A_BOLD;
-      fg &= 7;
-      // Pair 0 is the terminal's own colours: black on black, which shows
-      // nothing, is drawn as blanks of another pair.
-      if (fg == 0 && bg == 0 && (blank || !bright)) {
-        blank = true;
-        fg = 7;
-      }
-      pair = static_cast<short>(bg * 8 + fg);
-      break;
-    }
-    case Colours::none:
-      // Boxes stay visible in reverse video, the highlight bar in bold.
-      if (bg == 7) attrs |= A_REVERSE;
-      if (fg >= 8 && !blank) attrs |= A_BOLD;
-      break;
-  }
-  const int row = index / SCREEN_COLUMNS;
-  const int col = index % SCREEN_COLUMNS;
-  if (utf8_) {
-    const wchar_t text[2] = {blank ? L' ' : static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
-    cchar_t wide;
-    setcchar(&wide, text, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, row, col, &wide);
-  } else {
-    const chtype glyph = blank ? ' ' : narrow_glyph(cell.ch);
-    mvwaddch(stdscr, row, col, glyph | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-  }
-}
-
-void Terminal::show_cursor(const Console& model) {
-  const int wanted = model.cursor_shape() == CURSOR_HIDDEN ? 0 : 1;
-  if (wanted != shown_cursor_) {
-    // curses skips a change to what it believes is shown; after a command or
-    // a stop the terminal may show anything.
-    if (shown_cursor_ < 0) curs_set(1 - wanted);
-    curs_set(wanted);
-    shown_cursor_ = wanted;
-  }
-  leaveok(stdscr, wanted == 0 ? TRUE : FALSE);
-  if (wanted != 0) wmove(stdscr, model.cursor_row() - 1, model.cursor_column() - 1);
-}
+void Terminal::send(std::string_view bytes) { write_all(bytes); }
 
 void Terminal::present(const Console& model) {
+  std::string out = std::move(pending_);
+  pending_.clear();
   if (model.bells() != shown_bells_) {
-    if (model.bells() > shown_bells_) beep();
+    if (model.bells() > shown_bells_) out += bell_;
     shown_bells_ = model.bells();
   }
   if (too_small_) {
-    show_too_small();
+    show_too_small(out);
+    send(out);
     return;
   }
-  const auto& cells = model.cells();
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (!repaint_all_ && looks_alike(cells[i], shown_[i])) continue;
-    draw_cell(static_cast<int>(i), cells[i]);
-    shown_[i] = cells[i];
+  const bool visible = model.cursor_shape() != CURSOR_HIDDEN;
+  if (!visible && shown_cursor_ != 0) {
+    out += hide_cursor_;
+    shown_cursor_ = 0;
   }
-  repaint_all_ = false;
-  show_cursor(model);
-  wrefresh(stdscr);
+  std::optional<Place> cursor;
+  if (visible) cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
+  out += encode_frame(caps_, model.cells(), cursor, state_);
+  if (visible && shown_cursor_ != 1) {
+    out += show_cursor_;
+    shown_cursor_ = 1;
+  }
+  send(out);
 }
 
-void Terminal::show_too_small() {
+void Terminal::show_too_small(std::string& out) {
   if (message_shown_) return;
   const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
-                           std::to_string(SCREEN_ROWS) + " (now " + std::to_string(COLS) + "x" +
-                           std::to_string(LINES) + ")";
-  werase(stdscr);
+                           std::to_string(SCREEN_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
+                           std::to_string(state_.rows) + ")";
   const int len = static_cast<int>(text.size());
-  mvwaddnstr(stdscr, LINES / 2, len < COLS ? (COLS - len) / 2 : 0, text.c_str(), COLS);
-  leaveok(stdscr, TRUE);
-  wrefresh(stdscr);
+  const int row = state_.rows / 2;
+  // On the last row a glyph in the last column could scroll the screen.
+  const int room = state_.columns - (row == state_.rows - 1 ? 1 : 0);
+  out += encode_message(caps_, state_, {row, len < state_.columns ? (state_.columns - len) / 2 : 0},
+                        std::string_view(text).substr(0, static_cast<size_t>(std::max(room, 0))));
   message_shown_ = true;
+}
+
+// The terminal taken over, at the start and whenever it comes back: the
+// next presentation starts from a cleared screen.
+void Terminal::take_terminal() {
+  pending_ += enter_;
+  take_size();
+  shown_cursor_ = -1;
 }
 
 // The terminal's size as it is now; the next presentation draws everything.
 void Terminal::take_size() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-      (size.ws_row != LINES || size.ws_col != COLS))
-    resizeterm(size.ws_row, size.ws_col);
-  too_small_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+  int rows = 0;
+  int columns = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  } else {
+    rows = std::max(terminfo::number("lines"), 0);
+    columns = std::max(terminfo::number("cols"), 0);
+  }
+  state_.rows = rows;
+  state_.columns = columns;
+  state_.forget();
+  too_small_ = rows < SCREEN_ROWS || columns < SCREEN_COLUMNS;
   message_shown_ = false;
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  repaint_all_ = true;
+  // A scrolling region left smaller would scroll where the encoder moves down.
+  if (rows > 0) pending_ += terminfo::with("csr", 0, rows - 1);
 }
 
 uint8_t Terminal::next_key(const Console& model) {
@@ -343,31 +265,37 @@ void Terminal::input_gone() {
 
 void Terminal::handle_signals(const Console& model) {
   uint64_t signals = drain_signals();
-  if (seen(signals, SIGTSTP)) {
+  // A stop that the system discards (an orphaned process group) returns at
+  // once, without SIGCONT: the terminal was given away all the same.
+  const bool stopped = seen(signals, SIGTSTP);
+  if (stopped) {
     stop();
     signals |= drain_signals();  // what came while stopped, SIGCONT among it
   }
   for (const int number : TERMINATING)
     if (seen(signals, number)) throw TerminalSignal{number};
-  if (seen(signals, SIGCONT) || seen(signals, SIGWINCH)) {
+  if (stopped || seen(signals, SIGCONT)) {
     // After a stop the shell may have changed the modes and the screen.
     come_back();
+    present(model);
+  } else if (seen(signals, SIGWINCH)) {
+    take_size();
     present(model);
   }
 }
 
 void Terminal::leave_for_a_while() {
-  def_prog_mode();
-  endwin();
-  std::fflush(stdout);
+  pending_.clear();
+  // Where the command's output starts on a terminal without an alternate screen.
+  send(caps_.move(std::max(state_.rows - 1, 0), 0) + leave_);
+  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
   away_ = true;
 }
 
 void Terminal::come_back() {
-  reset_prog_mode();
+  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes_);
   away_ = false;
-  take_size();
-  shown_cursor_ = -1;
+  take_terminal();
 }
 
 void Terminal::stop() {
@@ -394,7 +322,7 @@ void Terminal::run(const char* command_line) {
   const int status = std::system(command_line);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
-  std::fputs(plain_text_.c_str(), stdout);
+  send(plain_text_);
   std::string message;
   if (status == -1) {
     message = std::string(command_line) + " could not be run. Press any key to return.";
@@ -409,10 +337,9 @@ void Terminal::run(const char* command_line) {
   if (!message.empty()) {
     // A line of blanks, then back to its start: the message starts a line of
     // its own even when the command's output did not end its last line.
-    std::fputs((std::string(static_cast<size_t>(COLS), ' ') + "\r" + message).c_str(), stdout);
-    std::fflush(stdout);
+    send(std::string(static_cast<size_t>(std::max(state_.columns, 0)), ' ') + "\r" + message);
     wait_for_any_key();
-    std::fputs("\r\n", stdout);  // whatever runs next starts on a line of its own
+    send("\r\n");  // whatever runs next starts on a line of its own
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
   stop_signal_stops(false);
@@ -420,7 +347,7 @@ void Terminal::run(const char* command_line) {
   come_back();
 }
 
-// One key in raw mode, outside curses: an escape sequence is one key.
+// One key, in raw modes of its own: an escape sequence is one key.
 void Terminal::wait_for_any_key() {
   termios shell_modes{};
   if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) return;

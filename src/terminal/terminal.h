@@ -1,19 +1,19 @@
-// The utility on a real terminal: presents the console model through curses
-// and turns what the terminal sends into the menus' key bytes. Whatever ends
-// the program, the terminal is left as it was found.
+// The utility on a real terminal: presents the console model with the
+// screen encoder, in the terminal database's strings, and turns what the
+// terminal sends into the menus' key bytes. Whatever ends the program, the
+// terminal is left as it was found.
 #pragma once
 
-#include <array>
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "driver/setup.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
-
-// Curses stays out of this header, and its sources include it after this
-// one: its key macros (KEY_ENTER among them) clash with the console's names.
-struct screen;  // the curses screen
+#include "terminal/screen_encoder.h"
 
 namespace vsw {
 
@@ -42,15 +42,12 @@ class Terminal : public KeySource, public Shell {
   void close();
 
  private:
-  enum class Colours : uint8_t { none, eight, sixteen };
-
-  void set_up_colours();
-  void draw_cell(int index, const Cell& cell);
-  void show_cursor(const Console& model);
-  void show_too_small();
+  void send(std::string_view bytes);
+  void show_too_small(std::string& out);
   void wait_for_input(const Console& model);
   [[noreturn]] void input_gone();
   void handle_signals(const Console& model);
+  void take_terminal();
   void take_size();
   void leave_for_a_while();
   void come_back();
@@ -58,19 +55,26 @@ class Terminal : public KeySource, public Shell {
   void stop_signal_stops(bool at_once);
   void wait_for_any_key();
 
-  ::screen* screen_ = nullptr;
+  bool set_up_ = false;  // the terminal database is loaded
   bool utf8_ = false;
-  Colours colours_ = Colours::none;
+  Capabilities caps_;
+  TerminalState state_;
   KeyDecoder keys_{false};
-  std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
-  bool repaint_all_ = true;
-  int shown_cursor_ = -1;  // curs_set value on the terminal, -1 when unknown
+  termios raw_modes_{};
+  std::string pending_;  // goes out before the next frame: the set-up of a terminal just taken
+  int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
   unsigned shown_bells_ = 0;
   bool too_small_ = false;
   bool message_shown_ = false;
-  bool away_ = false;  // curses ended for a command or a stop
+  bool away_ = false;  // the terminal is handed over, to a command or for a stop
   bool input_closed_ = false;
-  std::string plain_text_;  // terminfo: back to plain text in the terminal's own colours
+  // Terminal database strings, padding removed.
+  std::string enter_;        // the alternate screen, the character sets, plain insertion and margins
+  std::string leave_;        // plain text, the cursor shown, the normal screen
+  std::string plain_text_;   // back to plain text in the terminal's own colours
+  std::string hide_cursor_;  // civis
+  std::string show_cursor_;  // cnorm
+  std::string bell_;
 };
 
 }  // namespace vsw
