@@ -142,9 +142,7 @@ struct Move {
 class Encoder {
  public:
   Encoder(const Capabilities& caps, const Screen& wanted, TerminalState& state)
-      : caps_(caps), wanted_(wanted), state_(state), uses_line_drawing_(uses_line_drawing(caps)) {
-    for (int i = 0; i < CELLS; ++i) looks_[static_cast<size_t>(i)] = look_of(caps, wanted[static_cast<size_t>(i)]);
-  }
+      : caps_(caps), wanted_(wanted), state_(state), uses_line_drawing_(uses_line_drawing(caps)) {}
 
   std::string frame(std::optional<Place> cursor) {
     if (state_.columns < SCREEN_COLUMNS || state_.rows < SCREEN_ROWS) return {};
@@ -173,18 +171,36 @@ class Encoder {
     size_t k = 0;
     for (const auto& [first, end] : runs) {
       move_to(place_of(first), true);
-      for (int i = first; i < end; ++i, ++k) write_cell(i, hint_for(look(i).pen, next_glyph[k]));
+      for (int i = first; i < end;) {
+        const Pen hint = hint_for(look(i).pen, next_glyph[k]);
+        const int erased = erase(i, end, hint);
+        if (erased > 0) {
+          i += erased;
+          k += static_cast<size_t>(erased);
+          if (i < end) move_to(place_of(i), true);
+        } else {
+          write_cell(i, hint);
+          ++i;
+          ++k;
+        }
+      }
     }
     if (cursor) move_to(*cursor, false);
     return std::move(out_);
   }
 
  private:
-  const Look& look(int i) const { return looks_[static_cast<size_t>(i)]; }
+  Look look(int i) const { return look_of(caps_, wanted_[static_cast<size_t>(i)]); }
 
-  bool changed(int i) const {
-    return !state_.known[static_cast<size_t>(i)] ||
-           !(look_of(caps_, state_.shown[static_cast<size_t>(i)]) == look(i));
+  // A cell that looks the same is taken as the wanted one, so that the next
+  // frame sees it equal at once.
+  bool changed(int i) {
+    const auto at = static_cast<size_t>(i);
+    if (!state_.known[at]) return true;
+    if (state_.shown[at] == wanted_[at]) return false;
+    if (!(look_of(caps_, state_.shown[at]) == look(i))) return true;
+    state_.shown[at] = wanted_[at];
+    return false;
   }
 
   bool last_cell(Place p) const { return p.row == state_.rows - 1 && p.column == state_.columns - 1; }
@@ -198,7 +214,7 @@ class Encoder {
 
   Pen hint_for(const Pen& want, int next) const {
     if (!loose(want) || next < 0) return want;
-    const Pen& glyph = look(next).pen;
+    const Pen glyph = look(next).pen;
     return glyph.bg == want.bg && glyph.reverse == want.reverse ? glyph : want;
   }
 
@@ -216,13 +232,16 @@ class Encoder {
     if (painted) {
       std::array<int, 8> blanks{};
       for (int i = 0; i < CELLS; ++i)
-        if (loose(look(i).pen) && look(i).glyph->bytes == " ")
+        if (const Look l = look(i); loose(l.pen) && l.glyph->bytes == " ")
           ++blanks[static_cast<size_t>(wanted_[static_cast<size_t>(i)].attr >> 4 & 7)];
       blank.attr = static_cast<uint8_t>((std::ranges::max_element(blanks) - blanks.begin()) << 4);
       want = look_of(caps_, blank).pen;
-      const auto glyph =
-          std::ranges::find_if(looks_, [&](const Look& l) { return !loose(l.pen) && l.pen.bg == want.bg; });
-      hint = glyph != looks_.end() ? glyph->pen : want;
+      for (int i = 0; i < CELLS; ++i) {
+        if (const Look l = look(i); !loose(l.pen) && l.pen.bg == want.bg) {
+          hint = l.pen;
+          break;
+        }
+      }
     }
     change_pen(caps_, state_, want, hint, out_);
     out_ += caps_.clear;
@@ -235,7 +254,7 @@ class Encoder {
   }
 
   void write_cell(int i, const Pen& hint) {
-    const Look& l = look(i);
+    const Look l = look(i);
     change_pen(caps_, state_, l.pen, hint, out_);
     select_line_drawing(caps_, uses_line_drawing_, state_, l.glyph->line_drawing, out_);
     const Place p = place_of(i);
@@ -255,6 +274,33 @@ class Encoder {
     }
     state_.shown[static_cast<size_t>(i)] = wanted_[static_cast<size_t>(i)];
     state_.known.set(static_cast<size_t>(i));
+  }
+
+  // Blanks from `i` on in one pen, erased in place where that is shorter
+  // than writing them, the cursor's way past them included; how many.
+  int erase(int i, int end, const Pen& hint) {
+    if (!caps_.erase_by || !caps_.erase_in_background || caps_.colours == ColourMode::none) return 0;
+    const Look l = look(i);
+    if (l.pen.fg != Pen::ANY || l.glyph->bytes != " ") return 0;
+    int n = 1;
+    while (i + n < end && look(i + n) == l) ++n;
+    const Place p = place_of(i);
+    size_t cost = caps_.erase_by(n).size();
+    if (i + n < end) {
+      size_t past = caps_.move(p.row, p.column + n).size();
+      if (caps_.right_by) past = std::min(past, caps_.right_by(n).size());
+      if (caps_.to_column) past = std::min(past, caps_.to_column(p.column + n).size());
+      cost += past;
+    }
+    if (cost >= static_cast<size_t>(n)) return 0;
+    if (state_.wrap_pending) move_to(p, false);
+    change_pen(caps_, state_, l.pen, hint, out_);
+    out_ += caps_.erase_by(n);
+    for (int j = i; j < i + n; ++j) {
+      state_.shown[static_cast<size_t>(j)] = wanted_[static_cast<size_t>(j)];
+      state_.known.set(static_cast<size_t>(j));
+    }
+    return n;
   }
 
   // Where a glyph written at `p` leaves the cursor.
@@ -286,7 +332,7 @@ class Encoder {
       if (p.row >= SCREEN_ROWS || p.column >= SCREEN_COLUMNS || index_of(p) >= index_of(target) ||
           last_cell(p))
         return std::nullopt;
-      const Look& l = look(index_of(p));
+      const Look l = look(index_of(p));
       const bool set_suits = l.glyph->line_drawing
                                  ? state_.line_drawing == 1
                                  : !uses_line_drawing_ || state_.line_drawing == 0;
@@ -349,7 +395,6 @@ class Encoder {
   const Screen& wanted_;
   TerminalState& state_;
   const bool uses_line_drawing_;
-  std::array<Look, CELLS> looks_{};
   std::string out_;
 };
 

@@ -60,6 +60,7 @@ struct Capabilities {
   std::function<std::string(int row, int column)> move;  // cup, 0-based
   std::function<std::string(int n)> right_by;           // cuf
   std::function<std::string(int column)> to_column;     // hpa, 0-based
+  std::function<std::string(int n)> erase_by;           // ech: n blanks, the cursor stays
   std::string margins_off;                              // rmam
   std::string margins_on;                               // smam
   bool auto_margins = false;        // am: writing the last column wraps
@@ -86,7 +87,8 @@ struct Look {
   const Glyph* glyph = nullptr;
   Pen pen;
   friend bool operator==(const Look& a, const Look& b) {
-    return a.pen == b.pen && a.glyph->bytes == b.glyph->bytes && a.glyph->line_drawing == b.glyph->line_drawing;
+    return a.pen == b.pen && (a.glyph == b.glyph || (a.glyph->bytes == b.glyph->bytes &&
+                                                     a.glyph->line_drawing == b.glyph->line_drawing));
   }
 };
 Look look_of(const Capabilities& caps, const Cell& cell);

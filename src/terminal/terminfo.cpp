@@ -115,6 +115,8 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
     caps.right_by = [cuf](int n) { return expand(cuf, n); };
   if (const std::string hpa = raw("hpa"); !hpa.empty())
     caps.to_column = [hpa](int column) { return expand(hpa, column); };
+  if (const std::string ech = raw("ech"); !ech.empty())
+    caps.erase_by = [ech](int n) { return expand(ech, n); };
   caps.margins_off = text("rmam");
   caps.margins_on = text("smam");
   caps.auto_margins = flag("am");
