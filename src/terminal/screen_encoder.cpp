@@ -114,7 +114,8 @@ void change_pen(const Capabilities& caps, TerminalState& state, const Pen& want,
   have = now;
 }
 
-void select_line_drawing(const Capabilities& caps, bool uses, TerminalState& state, bool on, std::string& out) {
+void select_line_drawing(const Capabilities& caps, bool uses, TerminalState& state, bool on,
+                         std::string& out) {
   if (on && state.line_drawing != 1) {
     out += caps.line_drawing_on;
     state.line_drawing = 1;
@@ -156,8 +157,8 @@ class Encoder {
         runs.emplace_back(i, i + 1);
     }
     // A run that the colours left by the last write suit goes first: it needs no colour change.
-    const auto suited = std::ranges::find_if(
-        runs, [&](const auto& run) { return serves(state_.pen, look(run.first).pen); });
+    const auto suited =
+        std::ranges::find_if(runs, [&](const auto& run) { return serves(state_.pen, look(run.first).pen); });
     if (suited != runs.end()) std::rotate(runs.begin(), suited, suited + 1);
 
     std::vector<int> order;
@@ -333,9 +334,8 @@ class Encoder {
           last_cell(p))
         return std::nullopt;
       const Look l = look(index_of(p));
-      const bool set_suits = l.glyph->line_drawing
-                                 ? state_.line_drawing == 1
-                                 : !uses_line_drawing_ || state_.line_drawing == 0;
+      const bool set_suits =
+          l.glyph->line_drawing ? state_.line_drawing == 1 : !uses_line_drawing_ || state_.line_drawing == 0;
       if (!serves(state_.pen, l.pen) || !set_suits) return std::nullopt;
       if (m.count++ == 0) m.first = index_of(p);
       m.bytes += l.glyph->bytes;
@@ -357,12 +357,14 @@ class Encoder {
       if (bytes.size() < best.bytes.size()) best = Move{std::move(bytes), 0, 0, {target, false}};
     };
     const auto consider_rewrite = [&](Cursor from, std::string prefix) {
-      if (auto m = rewrite(from, std::move(prefix), target, for_writing, best.bytes.size())) best = std::move(*m);
+      if (auto m = rewrite(from, std::move(prefix), target, for_writing, best.bytes.size()))
+        best = std::move(*m);
     };
     if (target == Place{0, 0} && !caps_.home.empty()) consider(caps_.home);
     if (now.at) {
       const Place at = *now.at;
       if (at.row == target.row) {
+        if (target.column == 0 && !caps_.line_start.empty()) consider(caps_.line_start);
         if (caps_.to_column) consider(caps_.to_column(target.column));
         const int n = target.column - at.column;
         if (!now.wrap_pending && n > 0) {
@@ -447,8 +449,7 @@ Look look_of(const Capabilities& caps, const Cell& cell) {
     }
     case ColourMode::none:
       // Boxes stay visible in reverse video, the highlight bar in bold.
-      pen = {Pen::DEFAULT, Pen::DEFAULT, bit(fg >= 8 && has_bold),
-             bit(bg == 7 && !caps.reverse.empty())};
+      pen = {Pen::DEFAULT, Pen::DEFAULT, bit(fg >= 8 && has_bold), bit(bg == 7 && !caps.reverse.empty())};
       break;
   }
   if (blank) {
@@ -463,7 +464,8 @@ std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::op
   return Encoder(caps, wanted, state).frame(cursor);
 }
 
-std::string encode_message(const Capabilities& caps, TerminalState& state, Place place, std::string_view text) {
+std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,
+                           std::string_view text) {
   std::string out;
   const Pen plain{Pen::DEFAULT, Pen::DEFAULT, 0, 0};
   change_pen(caps, state, plain, plain, out);

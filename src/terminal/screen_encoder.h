@@ -54,18 +54,18 @@ struct Capabilities {
   std::string line_drawing_off;                       // rmacs
   std::string clear;                                  // erases the screen, cursor home
   std::string home;
-  std::string line_start;  // cr
-  std::string down;   // cud1; never used on the terminal's last row
-  std::string right;  // cuf1
+  std::string line_start;                                // cr
+  std::string down;                                      // cud1; never used on the terminal's last row
+  std::string right;                                     // cuf1
   std::function<std::string(int row, int column)> move;  // cup, 0-based
-  std::function<std::string(int n)> right_by;           // cuf
-  std::function<std::string(int column)> to_column;     // hpa, 0-based
-  std::function<std::string(int n)> erase_by;           // ech: n blanks, the cursor stays
-  std::string margins_off;                              // rmam
-  std::string margins_on;                               // smam
-  bool auto_margins = false;        // am: writing the last column wraps
-  bool wrap_deferred = false;       // xenl: ... once the next glyph comes
-  bool erase_in_background = false;  // bce: clearing fills with the current background
+  std::function<std::string(int n)> right_by;            // cuf
+  std::function<std::string(int column)> to_column;      // hpa, 0-based
+  std::function<std::string(int n)> erase_by;            // ech: n blanks, the cursor stays
+  std::string margins_off;                               // rmam
+  std::string margins_on;                                // smam
+  bool auto_margins = false;                             // am: writing the last column wraps
+  bool wrap_deferred = false;                            // xenl: ... once the next glyph comes
+  bool erase_in_background = false;                      // bce: clearing fills with the current background
   GlyphTable glyphs;
 };
 
@@ -131,6 +131,7 @@ std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::op
 
 // A cleared screen in the terminal's own colours with one line of text;
 // the next frame starts from a cleared screen again.
-std::string encode_message(const Capabilities& caps, TerminalState& state, Place place, std::string_view text);
+std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,
+                           std::string_view text);
 
 }  // namespace vsw

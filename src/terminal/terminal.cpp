@@ -118,7 +118,8 @@ Terminal::Terminal() {
            terminfo::text("rmir") + (caps_.auto_margins ? caps_.margins_on : "");
   // The cursor is shown after the normal screen is back: leaving the
   // alternate screen may restore the cursor's visibility from when it was entered.
-  leave_ = plain_text_ + (line_drawing ? caps_.line_drawing_off : "") + terminfo::text("rmcup") + show_cursor_;
+  leave_ =
+      plain_text_ + (line_drawing ? caps_.line_drawing_off : "") + terminfo::text("rmcup") + show_cursor_;
 
   for (const int number : NOTED) sigaction(number, nullptr, &found_actions[number]);
   for (const int number : FATAL) sigaction(number, nullptr, &found_actions[number]);

@@ -61,7 +61,7 @@ class Terminal : public KeySource, public Shell {
   TerminalState state_;
   KeyDecoder keys_{false};
   termios raw_modes_{};
-  std::string pending_;  // goes out before the next frame: the set-up of a terminal just taken
+  std::string pending_;    // goes out before the next frame: the set-up of a terminal just taken
   int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
   unsigned shown_bells_ = 0;
   bool too_small_ = false;

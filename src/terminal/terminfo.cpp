@@ -96,8 +96,8 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
                              (caps.colours != ColourMode::sixteen || expand(setaf, 9) == "\x1b[91m"));
   const bool ansi_reset = caps.attributes_off.find("\x1b[m") != std::string::npos ||
                           caps.attributes_off.find("\x1b[0m") != std::string::npos;
-  const bool ansi_attributes = (caps.bold.empty() || caps.bold == "\x1b[1m") &&
-                               (caps.reverse.empty() || caps.reverse == "\x1b[7m");
+  const bool ansi_attributes =
+      (caps.bold.empty() || caps.bold == "\x1b[1m") && (caps.reverse.empty() || caps.reverse == "\x1b[7m");
   caps.ansi = ansi_colours && ansi_reset && ansi_attributes;
 
   caps.line_drawing_on = text("smacs");
