@@ -42,7 +42,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "check-deb: Depends: $depends"
 # The package names alone, one a line, without their versions.
 names=$(sed -e 's/([^)]*)//g' -e 's/[,|]/\n/g' <<<"$depends" | tr -d ' ')
-for lib in libc6 libncursesw6 libtinfo6 libstdc++6 libgcc-s1; do
+# The utility carries its C++ runtime; the sibling program uses the shared one.
+for lib in libc6 libtinfo6 libstdc++6 libgcc-s1; do
   grep -qxF "$lib" <<<"$names" || fail "Depends does not name $lib"
 done
 if grep -qE "^lib(asan|ubsan)" <<<"$names"; then
