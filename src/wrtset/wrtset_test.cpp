@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "driver/test_support.h"
+#include "screen/cp437.h"
 
 namespace vsw::wrtset {
 namespace {
@@ -126,23 +127,6 @@ class JsonReader {
     }
     return v;
   }
-  static void put_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xc0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xe0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-      out += static_cast<char>(0xf0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-  }
   std::string string() {
     expect('"');
     std::string out;
@@ -172,7 +156,7 @@ class JsonReader {
       } else if (cp >= 0xdc00 && cp <= 0xdfff) {
         fail("lone low surrogate");
       }
-      put_utf8(out, cp);
+      vsw::append_utf8(out, cp);
     }
   }
 

@@ -45,14 +45,7 @@ constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 // The parent's environment with `changes` made; an empty value removes a variable.
 std::vector<std::string> environment(const std::map<std::string, std::string>& changes) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const size_t eq = entry.find('=');
-    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  vars.erase("LINES");
-  vars.erase("COLUMNS");
+  std::map<std::string, std::string> vars = pty::inherited_environment();
   for (const auto& [key, value] : changes) {
     if (value.empty())
       vars.erase(key);

@@ -139,21 +139,26 @@ PtyTerminal::~PtyTerminal() {
   vterm_free(vt_);
 }
 
-void PtyTerminal::start(const Launch& launch) {
-  if (running()) throw std::runtime_error("the terminal already runs a program");
-  if (launch.argv.empty()) throw std::runtime_error("no program to start");
-
-  // Everything the child needs is built here: between fork and exec only
-  // async-signal-safe calls are allowed.
+std::map<std::string, std::string> inherited_environment() {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const size_t eq = entry.find('=');
     if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  // The program must take its size from the pty, not from these.
+  // A program must take its size from its terminal, not from these.
   vars.erase("LINES");
   vars.erase("COLUMNS");
+  return vars;
+}
+
+void PtyTerminal::start(const Launch& launch) {
+  if (running()) throw std::runtime_error("the terminal already runs a program");
+  if (launch.argv.empty()) throw std::runtime_error("no program to start");
+
+  // Everything the child needs is built here: between fork and exec only
+  // async-signal-safe calls are allowed.
+  std::map<std::string, std::string> vars = inherited_environment();
   vars["TERM"] = launch.term;
   vars["LANG"] = launch.locale;
   vars["LC_ALL"] = launch.locale;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,9 @@ struct WaitResult {
   std::string report;
   explicit operator bool() const { return ok; }
 };
+
+// The parent's environment, name to value, without LINES and COLUMNS.
+std::map<std::string, std::string> inherited_environment();
 
 class PtyTerminal {
  public:
