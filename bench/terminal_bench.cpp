@@ -130,6 +130,16 @@ struct Figures {
   }
 };
 
+// Waits until `done` holds and the output has been quiet for `quiet`; a
+// failure is counted in the figures.
+bool settle_on(PtyTerminal& term, milliseconds quiet, Figures& figures,
+               const std::function<bool(const PtyTerminal&)>& done, const char* what) {
+  pty::WaitResult r = term.wait_until(done, WAIT, what);
+  if (r) r = term.wait_quiet(quiet, WAIT);
+  if (!r) figures.fail(r.report);
+  return r.ok;
+}
+
 // --- The model: what the screen must show after some keys. ---------------
 
 class NullShell : public Shell {
@@ -310,10 +320,7 @@ class OurRun {
   }
 
   bool settle(const std::function<bool(const PtyTerminal&)>& done, const char* what) {
-    pty::WaitResult r = term_.wait_until(done, WAIT, what);
-    if (r) r = term_.wait_quiet(options_.quiet, WAIT);
-    if (!r) figures_.fail(r.report);
-    return r.ok;
+    return settle_on(term_, options_.quiet, figures_, done, what);
   }
 
   // Enter in the exit confirmation, with memory read until the end.
@@ -412,10 +419,7 @@ class PeerRun {
   }
 
   bool settle(const std::function<bool(const PtyTerminal&)>& done, const char* what) {
-    pty::WaitResult r = term_.wait_until(done, WAIT, what);
-    if (r) r = term_.wait_quiet(options_.quiet, WAIT);
-    if (!r) figures_.fail(r.report);
-    return r.ok;
+    return settle_on(term_, options_.quiet, figures_, done, what);
   }
 
   const Options& options_;
