@@ -46,7 +46,7 @@ void HighlightMove(benchmark::State& state, const Menu& menu, int16_t start_row)
     for (int i = 0; i < BATCH; ++i) keys.add(keys::DOWN);
     con.set_window(box.left, box.top, box.right, box.bottom);
     try {
-      run_menu(con, menu, LABEL_COLUMN, start_row);
+      run_menu(con, menu, start_row);
     } catch (const ScriptEnded&) {
     }
     benchmark::DoNotOptimize(con.cells().data());

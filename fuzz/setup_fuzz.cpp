@@ -216,7 +216,7 @@ void check_record(const vsw::SettingsRecord& record) {
     if (record[i] != 0) fail("record byte %zu is %d, not 0", i, record[i]);
   for (size_t i = 0; i < vsw::SETTING_COUNT; ++i)
     if (vsw::label_of(*vsw::SETTINGS[i].menu, record[i]) == nullptr)
-      fail("record byte %zu (%s) is %d, which its menu does not offer", i, vsw::SETTINGS[i].field, record[i]);
+      fail("record byte %zu (%s) is %d, which its menu does not offer", i, vsw::SETTINGS[i].name, record[i]);
 }
 
 void check_shut_down(const Console& con) {

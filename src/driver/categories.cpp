@@ -14,20 +14,25 @@ const Setting* setting_at(const Menu& category, int16_t row) {
   return nullptr;
 }
 
+// The page before, as its navigator resumes on MORE: its box and a little more.
+constexpr Window page_area(const Menu& page) {
+  return {page.column, 4, static_cast<int16_t>(page.column + 20), 23};
+}
+
 uint8_t committed_value() { return static_cast<uint8_t>(last_choice & 0xFF); }
 
 // A plain or OFF/ON setting: one value menu, committed with Left.
 Outcome run_value(Console& con, SettingsRecord& record, const Setting& s) {
   paint_menu(con, *s.menu);
-  if (run_menu(con, *s.menu, LABEL_COLUMN, record[s.byte]) != PREVIOUS_MENU) return Outcome::shutdown;
+  if (run_menu(con, *s.menu, record[s.field]) != PREVIOUS_MENU) return Outcome::shutdown;
   if (s.kind == SettingKind::off_on) {
     // The OFF/ON menu serves four categories, so closing it is ours to do.
-    con.set_window(32, 4, 55, 23);
+    con.set_window(VALUE_ERASE);
     con.set_background(BLUE);
     con.clear_window();
     paint_menu(con, *s.category);
   }
-  record[s.byte] = committed_value();
+  record[s.field] = committed_value();
   return Outcome::main_menu;
 }
 
@@ -36,23 +41,22 @@ Outcome run_value(Console& con, SettingsRecord& record, const Setting& s) {
 Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting> pages) {
   size_t page = 0;
   paint_menu(con, *pages[0].menu);
-  int16_t start = record[pages[0].byte];
+  int16_t start = record[pages[0].field];
   for (;;) {
     const Setting& s = pages[page];
-    const int16_t result = run_menu(con, *s.menu, LABEL_COLUMN, start);
+    const int16_t result = run_menu(con, *s.menu, start);
     if (result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
       ++page;
       paint_menu(con, *pages[page].menu);
-      start = record[pages[page].byte];
+      start = record[pages[page].field];
       continue;
     }
     if (result != PREVIOUS_MENU) return Outcome::shutdown;
-    record[s.byte] = committed_value();
+    record[s.field] = committed_value();
     if (page == 0) return Outcome::main_menu;
     --page;
-    record[pages[page].byte] = MORE_ROW;
-    const int16_t left = pages[page].menu->column;
-    con.set_window(left, 4, static_cast<int16_t>(left + 20), 23);
+    record[pages[page].field] = MORE_ROW;
+    con.set_window(page_area(*pages[page].menu));
     start = MORE_ROW;
   }
 }
@@ -66,11 +70,11 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
   if (menu == nullptr) return Outcome::shutdown;
 
   paint_menu(con, *menu);
-  int16_t row = 4;
+  int16_t row = menu->items.front().row;
   for (;;) {
-    const int16_t result = run_menu(con, *menu, LABEL_COLUMN, row);
+    const int16_t result = run_menu(con, *menu, row);
     if (result == PREVIOUS_MENU) {
-      con.set_window(5, 4, 25, 24);
+      con.set_window(MAIN_AREA);
       return Outcome::main_menu;
     }
     const Setting* s = setting_at(*menu, result);
@@ -80,7 +84,7 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
     if (outcome == Outcome::shutdown) return outcome;
     // Commit: the value menu has repainted the category menu on its way out.
     row = s->row;
-    con.set_window(19, 4, 34, 22);
+    con.set_window(CATEGORY_BOX);
   }
 }
 

@@ -77,7 +77,7 @@ const Edit SINGLE_PAGE_EDITS[] = {
 TEST(CategoryLoops, EverySinglePageSettingEditsItsOwnByte) {
   InTempDir dir;
   for (const Edit& e : SINGLE_PAGE_EDITS) {
-    SCOPED_TRACE(SETTINGS[e.byte].field);
+    SCOPED_TRACE(SETTINGS[e.byte].name);
     Session s(open_setting(e.byte) + e.moves + k::left + k::left + save_from_main(e.byte));
     ASSERT_FALSE(s.ended);
     SettingsRecord want = DEFAULT_SETTINGS;
@@ -135,13 +135,13 @@ TEST(CategoryLoops, LeftFromAValueMenuLeavesTheCategoryMenuWhole) {
   InTempDir dir;
   for (const Setting& setting : SETTINGS) {
     if (setting.kind == SettingKind::page && setting.menu != chain_of(setting).front().menu) continue;
-    SCOPED_TRACE(setting.field);
+    SCOPED_TRACE(setting.name);
     const Keys to_row =
         k::down * steps(4, main_row_of(setting.category)) + k::enter + k::down * steps(4, setting.row);
     Session before(to_row);
     Session after(to_row + k::right + k::down + k::up + k::left);
     ASSERT_FALSE(after.ended);
-    expect_screens_alike(after.con, before.con, setting.field);
+    expect_screens_alike(after.con, before.con, setting.name);
     EXPECT_EQ(after.con.window(), (Window{19, 4, 34, 22}));
   }
 }
@@ -164,9 +164,9 @@ TEST(CategoryLoops, LeftFromACategoryReturnsToTheMainMenuOnIt) {
 TEST(CategoryLoops, TildeInAValueMenuEndsAtOnceWithoutStoring) {
   for (const Setting& setting : SETTINGS) {
     if (setting.kind == SettingKind::page) continue;
-    SCOPED_TRACE(setting.field);
+    SCOPED_TRACE(setting.name);
     InTempDir dir;
-    Session s(open_setting(setting.byte) + k::down + k::tilde + k::enter);
+    Session s(open_setting(setting.field) + k::down + k::tilde + k::enter);
     ASSERT_TRUE(s.ended);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.record, DEFAULT_SETTINGS);
@@ -314,7 +314,7 @@ TEST(CategoryLoops, ReservedBytesNeverChange) {
   EXPECT_EQ(s.record[33], 0);
   EXPECT_EQ(s.record[34], 0);
   for (const Setting& setting : SETTINGS)
-    EXPECT_NE(label_of(*setting.menu, s.record[setting.byte]), nullptr) << setting.field;
+    EXPECT_NE(label_of(*setting.menu, s.record[setting.field]), nullptr) << setting.name;
 }
 
 }  // namespace

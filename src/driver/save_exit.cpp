@@ -2,6 +2,7 @@
 #include <string>
 
 #include "driver/setup.h"
+#include "menus/menus.h"
 #include "screen/draw.h"
 
 namespace vsw {
@@ -11,10 +12,10 @@ namespace {
 constexpr size_t DIALOG_TEXT_WIDTH = 53;
 
 void close_dialog(Console& con) {
-  con.set_window(19, 4, 76, 23);
+  con.set_window(DIALOG_ERASE);
   con.set_background(BLUE);
   con.clear_window();
-  draw_main_menu(con);
+  paint_menu(con, MAIN_MENU);
 }
 
 // The hand-off file could not be written: the sibling would pass stale or
@@ -38,18 +39,6 @@ void report_save_failure(Console& con, const std::string& reason) {
   close_dialog(con);
 }
 
-}  // namespace
-
-void run_save(Console& con, Shell& shell, const SettingsRecord& record) {
-  const std::string failure = write_record_file(HANDOFF_FILE, record);
-  if (!failure.empty()) {
-    report_save_failure(con, failure);
-    return;  // back in the main menu box, as after a declined EXIT
-  }
-  shell.run(SIBLING_COMMAND);
-  con.set_window(5, 4, 25, 24);
-}
-
 void draw_exit_dialog(Console& con) {
   draw_dialog_box(con);
   con.set_foreground(BLACK);
@@ -59,6 +48,18 @@ void draw_exit_dialog(Console& con) {
   con.write_formatted("%s", "Do You Really Want To Leave The VSW Set-Up Utility?");
   con.move_cursor(11, 18);
   con.write_formatted("%s", "Press \"Enter\" To Exit, \"Esc\" To Continue!");
+}
+
+}  // namespace
+
+void run_save(Console& con, Shell& shell, const SettingsRecord& record) {
+  const std::string failure = write_record_file(HANDOFF_FILE, record);
+  if (!failure.empty()) {
+    report_save_failure(con, failure);
+    return;  // back in the main menu box, as after a declined EXIT
+  }
+  shell.run(SIBLING_COMMAND);
+  con.set_window(MAIN_AREA);
 }
 
 Outcome run_exit(Console& con) {

@@ -17,13 +17,16 @@ enum class SettingKind : uint8_t {
 };
 
 struct Setting {
-  Field byte;
-  const char* field;
+  Field field;       // the record byte it edits
+  const char* name;  // that byte's name, as Field spells it
   const Menu* category;
   int16_t row;  // the setting's row in its category menu
   SettingKind kind;
-  const Menu* menu;
+  const Menu* menu;  // the value menu, or this page of the chain
 };
+
+// A setting's field and its name, from one spelling.
+#define VSW_FIELD(f) .field = (f), .name = #f
 
 struct Category {
   int16_t main_row;  // its row in the main menu, and the row resumed there
@@ -31,44 +34,47 @@ struct Category {
 };
 
 inline constexpr Category CATEGORIES[] = {
-    {4, &COMMAND_MENU}, {6, &FONT_MENU},   {8, &CHARACTER_MENU},
-    {10, &PRINT_MENU},  {12, &PAPER_MENU}, {14, &FORM_MENU},
+    {.main_row = COMMAND_ROW, .menu = &COMMAND_MENU},     {.main_row = FONT_ROW, .menu = &FONT_MENU},
+    {.main_row = CHARACTER_ROW, .menu = &CHARACTER_MENU}, {.main_row = PRINT_ROW, .menu = &PRINT_MENU},
+    {.main_row = PAPER_ROW, .menu = &PAPER_MENU},         {.main_row = FORM_ROW, .menu = &FORM_MENU},
 };
 
+// clang-format off
 inline constexpr Setting SETTINGS[] = {
-    {emulation, "emulation", &COMMAND_MENU, 4, SettingKind::plain, &EMULATION_MENU},
-    {ram_usage, "ram_usage", &COMMAND_MENU, 6, SettingKind::plain, &RAM_USAGE_MENU},
-    {graphic_dir, "graphic_dir", &COMMAND_MENU, 8, SettingKind::plain, &GRAPHIC_DIR_MENU},
-    {quiet_mode, "quiet_mode", &COMMAND_MENU, 10, SettingKind::off_on, &OFF_ON_MENU},
-    {auto_online, "auto_online", &COMMAND_MENU, 12, SettingKind::plain, &AUTO_ONLINE_MENU},
-    {zero_style, "zero_style", &FONT_MENU, 4, SettingKind::plain, &ZERO_STYLE_MENU},
-    {font_page1, "font_page1", &FONT_MENU, 6, SettingKind::page, &FONT_PAGE1_MENU},
-    {font_page2, "font_page2", &FONT_MENU, 6, SettingKind::page, &FONT_PAGE2_MENU},
-    {font_page3, "font_page3", &FONT_MENU, 6, SettingKind::page, &FONT_PAGE3_MENU},
-    {std_table, "std_table", &CHARACTER_MENU, 4, SettingKind::plain, &STD_TABLE_MENU},
-    {ibm_table, "ibm_table", &CHARACTER_MENU, 6, SettingKind::plain, &IBM_TABLE_MENU},
-    {code_page, "code_page", &CHARACTER_MENU, 8, SettingKind::plain, &CODE_PAGE_MENU},
-    {intl_set_page1, "intl_set_page1", &CHARACTER_MENU, 10, SettingKind::page, &INTL_SET_PAGE1_MENU},
-    {intl_set_page2, "intl_set_page2", &CHARACTER_MENU, 10, SettingKind::page, &INTL_SET_PAGE2_MENU},
-    {intl_set_page3, "intl_set_page3", &CHARACTER_MENU, 10, SettingKind::page, &INTL_SET_PAGE3_MENU},
-    {print_quality, "print_quality", &PRINT_MENU, 4, SettingKind::plain, &PRINT_QUALITY_MENU},
-    {print_pitch, "print_pitch", &PRINT_MENU, 6, SettingKind::plain, &PRINT_PITCH_MENU},
-    {italics_mode, "italics_mode", &PRINT_MENU, 8, SettingKind::off_on, &OFF_ON_MENU},
-    {multi_part, "multi_part", &PAPER_MENU, 4, SettingKind::off_on, &OFF_ON_MENU},
-    {paper_out, "paper_out", &PAPER_MENU, 6, SettingKind::off_on, &OFF_ON_MENU},
-    {asf_mode, "asf_mode", &PAPER_MENU, 8, SettingKind::plain, &ASF_MODE_MENU},
-    {top_margin_cut, "top_margin_cut", &PAPER_MENU, 10, SettingKind::plain, &MARGIN_MENU},
-    {top_margin_asf, "top_margin_asf", &PAPER_MENU, 12, SettingKind::plain, &MARGIN_MENU},
-    {top_margin_trc, "top_margin_trc", &PAPER_MENU, 14, SettingKind::plain, &MARGIN_MENU},
-    {bottom_margin, "bottom_margin", &PAPER_MENU, 16, SettingKind::plain, &MARGIN_MENU},
-    {line_spacing, "line_spacing", &PAPER_MENU, 18, SettingKind::plain, &LINE_SPACING_MENU},
-    {tear_off, "tear_off", &FORM_MENU, 4, SettingKind::off_on, &OFF_ON_MENU},
-    {auto_lf, "auto_lf", &FORM_MENU, 6, SettingKind::off_on, &OFF_ON_MENU},
-    {auto_cr, "auto_cr", &FORM_MENU, 8, SettingKind::off_on, &OFF_ON_MENU},
-    {skip_perf, "skip_perf", &FORM_MENU, 10, SettingKind::off_on, &OFF_ON_MENU},
-    {page_length_page1, "page_length_page1", &FORM_MENU, 12, SettingKind::page, &PAGE_LENGTH_PAGE1_MENU},
-    {page_length_page2, "page_length_page2", &FORM_MENU, 12, SettingKind::page, &PAGE_LENGTH_PAGE2_MENU},
+    {VSW_FIELD(emulation), .category = &COMMAND_MENU, .row = 4, .kind = SettingKind::plain, .menu = &EMULATION_MENU},
+    {VSW_FIELD(ram_usage), .category = &COMMAND_MENU, .row = 6, .kind = SettingKind::plain, .menu = &RAM_USAGE_MENU},
+    {VSW_FIELD(graphic_dir), .category = &COMMAND_MENU, .row = 8, .kind = SettingKind::plain, .menu = &GRAPHIC_DIR_MENU},
+    {VSW_FIELD(quiet_mode), .category = &COMMAND_MENU, .row = 10, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(auto_online), .category = &COMMAND_MENU, .row = 12, .kind = SettingKind::plain, .menu = &AUTO_ONLINE_MENU},
+    {VSW_FIELD(zero_style), .category = &FONT_MENU, .row = 4, .kind = SettingKind::plain, .menu = &ZERO_STYLE_MENU},
+    {VSW_FIELD(font_page1), .category = &FONT_MENU, .row = 6, .kind = SettingKind::page, .menu = &FONT_PAGE1_MENU},
+    {VSW_FIELD(font_page2), .category = &FONT_MENU, .row = 6, .kind = SettingKind::page, .menu = &FONT_PAGE2_MENU},
+    {VSW_FIELD(font_page3), .category = &FONT_MENU, .row = 6, .kind = SettingKind::page, .menu = &FONT_PAGE3_MENU},
+    {VSW_FIELD(std_table), .category = &CHARACTER_MENU, .row = 4, .kind = SettingKind::plain, .menu = &STD_TABLE_MENU},
+    {VSW_FIELD(ibm_table), .category = &CHARACTER_MENU, .row = 6, .kind = SettingKind::plain, .menu = &IBM_TABLE_MENU},
+    {VSW_FIELD(code_page), .category = &CHARACTER_MENU, .row = 8, .kind = SettingKind::plain, .menu = &CODE_PAGE_MENU},
+    {VSW_FIELD(intl_set_page1), .category = &CHARACTER_MENU, .row = 10, .kind = SettingKind::page, .menu = &INTL_SET_PAGE1_MENU},
+    {VSW_FIELD(intl_set_page2), .category = &CHARACTER_MENU, .row = 10, .kind = SettingKind::page, .menu = &INTL_SET_PAGE2_MENU},
+    {VSW_FIELD(intl_set_page3), .category = &CHARACTER_MENU, .row = 10, .kind = SettingKind::page, .menu = &INTL_SET_PAGE3_MENU},
+    {VSW_FIELD(print_quality), .category = &PRINT_MENU, .row = 4, .kind = SettingKind::plain, .menu = &PRINT_QUALITY_MENU},
+    {VSW_FIELD(print_pitch), .category = &PRINT_MENU, .row = 6, .kind = SettingKind::plain, .menu = &PRINT_PITCH_MENU},
+    {VSW_FIELD(italics_mode), .category = &PRINT_MENU, .row = 8, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(multi_part), .category = &PAPER_MENU, .row = 4, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(paper_out), .category = &PAPER_MENU, .row = 6, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(asf_mode), .category = &PAPER_MENU, .row = 8, .kind = SettingKind::plain, .menu = &ASF_MODE_MENU},
+    {VSW_FIELD(top_margin_cut), .category = &PAPER_MENU, .row = 10, .kind = SettingKind::plain, .menu = &MARGIN_MENU},
+    {VSW_FIELD(top_margin_asf), .category = &PAPER_MENU, .row = 12, .kind = SettingKind::plain, .menu = &MARGIN_MENU},
+    {VSW_FIELD(top_margin_trc), .category = &PAPER_MENU, .row = 14, .kind = SettingKind::plain, .menu = &MARGIN_MENU},
+    {VSW_FIELD(bottom_margin), .category = &PAPER_MENU, .row = 16, .kind = SettingKind::plain, .menu = &MARGIN_MENU},
+    {VSW_FIELD(line_spacing), .category = &PAPER_MENU, .row = 18, .kind = SettingKind::plain, .menu = &LINE_SPACING_MENU},
+    {VSW_FIELD(tear_off), .category = &FORM_MENU, .row = 4, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(auto_lf), .category = &FORM_MENU, .row = 6, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(auto_cr), .category = &FORM_MENU, .row = 8, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(skip_perf), .category = &FORM_MENU, .row = 10, .kind = SettingKind::off_on, .menu = &OFF_ON_MENU},
+    {VSW_FIELD(page_length_page1), .category = &FORM_MENU, .row = 12, .kind = SettingKind::page, .menu = &PAGE_LENGTH_PAGE1_MENU},
+    {VSW_FIELD(page_length_page2), .category = &FORM_MENU, .row = 12, .kind = SettingKind::page, .menu = &PAGE_LENGTH_PAGE2_MENU},
 };
+// clang-format on
 
 // The table is in byte order, each setting on a row its category offers, and
 // the pages of a chain follow each other.
@@ -76,7 +82,7 @@ constexpr bool settings_table_sound() {
   if (std::size(SETTINGS) != SETTING_COUNT) return false;
   for (size_t i = 0; i < std::size(SETTINGS); ++i) {
     const Setting& s = SETTINGS[i];
-    if (s.byte != i || label_of(*s.category, s.row) == nullptr) return false;
+    if (s.field != i || label_of(*s.category, s.row) == nullptr) return false;
     if (s.kind == SettingKind::page && i > 0 && SETTINGS[i - 1].kind == SettingKind::page &&
         SETTINGS[i - 1].row == s.row && SETTINGS[i - 1].category == s.category &&
         !SETTINGS[i - 1].menu->has_more)
@@ -98,5 +104,7 @@ constexpr std::span<const Setting> chain_of(const Setting& first) {
 static_assert(chain_of(SETTINGS[font_page1]).size() == 3);
 static_assert(chain_of(SETTINGS[intl_set_page1]).size() == 3);
 static_assert(chain_of(SETTINGS[page_length_page1]).size() == 2);
+
+#undef VSW_FIELD
 
 }  // namespace vsw

@@ -10,7 +10,7 @@ constexpr const char* TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility
 
 void start_up(Console& con) {
   con.set_cursor_shape(CURSOR_HIDDEN);
-  con.set_window(1, 1, 80, 25);
+  con.set_window(WHOLE_SCREEN);
   con.set_background(BLUE);
   con.clear_window();
   con.set_foreground(WHITE);
@@ -33,11 +33,11 @@ void start_up(Console& con) {
   con.set_foreground(BLACK);
   con.write_formatted("%s", " :Next Menu  ");
 
-  draw_main_menu(con);
+  paint_menu(con, MAIN_MENU);
 }
 
 void shut_down(Console& con) {
-  con.set_window(1, 1, 80, 25);
+  con.set_window(WHOLE_SCREEN);
   con.set_foreground(WHITE);
   con.set_background(BLACK);
   con.clear_window();
@@ -46,29 +46,22 @@ void shut_down(Console& con) {
 
 }  // namespace
 
-void draw_main_menu(Console& con) { paint_menu(con, MAIN_MENU); }
-
-int16_t run_main_menu(Console& con, int16_t column, int16_t start_row) {
-  return run_menu(con, MAIN_MENU, column, start_row);
-}
-
 int run_setup(Console& con, Shell& shell, SettingsRecord& record) {
   record = DEFAULT_SETTINGS;
   last_choice = 0;
   try {
     start_up(con);
-    int16_t resume = 4;
+    int16_t resume = COMMAND_ROW;
     for (Outcome outcome = Outcome::main_menu; outcome == Outcome::main_menu;) {
-      const int16_t choice = run_main_menu(con, LABEL_COLUMN, resume);
+      // The main menu returns one of its rows: a category's, SAVE's or EXIT's.
+      const int16_t choice = run_menu(con, MAIN_MENU, resume);
       resume = choice;
-      if (choice >= 4 && choice <= 14 && choice % 2 == 0) {
-        outcome = run_category(con, record, choice);
-      } else if (choice == 16) {
+      if (choice == SAVE_ROW) {
         run_save(con, shell, record);
-      } else if (choice == 18) {
+      } else if (choice == EXIT_ROW) {
         outcome = run_exit(con);
       } else {
-        outcome = Outcome::shutdown;
+        outcome = run_category(con, record, choice);
       }
     }
   } catch (const InputClosed&) {

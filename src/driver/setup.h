@@ -19,14 +19,20 @@ class Shell {
 
 inline constexpr const char* SIBLING_COMMAND = "WRTSET.EXE";
 
-// Runs the utility on `con` until one of its ways out; `record` is the
-// working record, made from DEFAULT_SETTINGS at the start. Returns the exit
-// status, 0 on every path.
-int run_setup(Console& con, Shell& shell, SettingsRecord& record);
+// Windows the driver leaves behind for the next painter or navigator.
+inline constexpr Window WHOLE_SCREEN = {1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
+// The main menu's area as the main loop resumes it after a category or a SAVE.
+inline constexpr Window MAIN_AREA = {5, 4, 25, 24};
+// The category box, as painting it left it, for the category loop to resume in.
+inline constexpr Window CATEGORY_BOX = {19, 4, 34, 22};
+// The dialog box and its shadow, cleared in blue when the dialog closes.
+inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
 
-void draw_main_menu(Console& con);
-int16_t run_main_menu(Console& con, int16_t column, int16_t start_row);
-void draw_exit_dialog(Console& con);
+// Runs the utility on `con` until one of its ways out; `record` is the
+// working record, made from DEFAULT_SETTINGS at the start. Returns the
+// program's exit status: every way out (EXIT confirmed, "~" in a value menu,
+// the end of input) is an ordinary ending, so it is 0.
+int run_setup(Console& con, Shell& shell, SettingsRecord& record);
 
 // What a branch of the main loop ends in.
 enum class Outcome : uint8_t { main_menu, shutdown };

@@ -115,10 +115,10 @@ TEST(MainMenu, RightAndEnterChooseAlike) {
 TEST(MainMenu, DrawAndRunByName) {
   ScriptedKeys keys{0, SCAN_UP, KEY_ENTER};
   Console con(keys);
-  draw_main_menu(con);
+  paint_menu(con, MAIN_MENU);
   EXPECT_EQ(con.window(), (Window{5, 4, 20, 22}));
   EXPECT_EQ(con.attribute(), 0x70);
-  EXPECT_EQ(run_main_menu(con, 3, 4), 18);
+  EXPECT_EQ(run_menu(con, MAIN_MENU, 4), 18);
 }
 
 TEST(Shutdown, LeavesABlackScreenAndTheNormalCursor) {

@@ -8,6 +8,10 @@ uint16_t last_choice = 0;
 
 namespace {
 
+// A title and its underline stand above the first row of items.
+constexpr int16_t TITLE_ROW = 2;
+constexpr int16_t UNDERLINE_ROW = 3;
+
 // Twelve double lines, written as the format itself.
 constexpr char UNDERLINE[] = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
 
@@ -25,8 +29,8 @@ int16_t next_row(const Menu& menu, int16_t row, int step) {
 }
 
 void close_menu(Console& con, const Menu& menu) {
-  if (menu.erase.right != 0) {
-    con.set_window(menu.erase.left, menu.erase.top, menu.erase.right, menu.erase.bottom);
+  if (menu.erase) {
+    con.set_window(*menu.erase);
     con.set_background(BLUE);
     con.clear_window();
   }
@@ -39,24 +43,24 @@ void paint_menu(Console& con, const Menu& menu) {
   draw_menu_box(con, menu.column, 5);
   if (menu.title != nullptr) {
     con.set_foreground(RED);
-    con.move_cursor(3, 2);
+    con.move_cursor(LABEL_COLUMN, TITLE_ROW);
     con.write_formatted("%s", menu.title);
     con.set_foreground(WHITE);
-    con.move_cursor(3, 3);
+    con.move_cursor(LABEL_COLUMN, UNDERLINE_ROW);
     con.write_formatted(UNDERLINE);
   }
   con.set_foreground(BLACK);
   for (const MenuItem& i : menu.items) {
-    con.move_cursor(3, i.row);
+    con.move_cursor(LABEL_COLUMN, i.row);
     con.write_formatted("%s", i.label);
   }
 }
 
-int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_row) {
+int16_t run_menu(Console& con, const Menu& menu, int16_t start_row) {
   const bool value = menu.kind == MenuKind::value;
   int16_t row = known_row(menu, start_row);
   const auto on_more = [&] { return menu.has_more && row == MORE_ROW; };
-  paint_highlight(con, column, row, label_of(menu, row));
+  paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
   for (;;) {
     const uint8_t key = con.read_key();
     if (value && key == KEY_TILDE) return row;
@@ -68,9 +72,9 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_r
     // Any other control byte leads an extended key: the next byte is its scan code.
     const uint8_t scan = con.read_key();
     if (scan == SCAN_DOWN || scan == SCAN_UP) {
-      paint_normal(con, column, row, label_of(menu, row));
+      paint_normal(con, LABEL_COLUMN, row, label_of(menu, row));
       row = next_row(menu, row, scan == SCAN_DOWN ? 1 : -1);
-      paint_highlight(con, column, row, label_of(menu, row));
+      paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
     } else if (scan == SCAN_RIGHT) {
       if (!value || on_more()) return row;
     } else if (scan == SCAN_LEFT && menu.kind != MenuKind::main) {
@@ -80,13 +84,5 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_r
     }
   }
 }
-
-#define VSW_DEFINE_MENU(name, NAME) \
-  void draw_##name##_menu(Console& con) { paint_menu(con, NAME##_MENU); } \
-  int16_t run_##name##_menu(Console& con, int16_t column, int16_t start_row) { \
-    return run_menu(con, NAME##_MENU, column, start_row); \
-  }
-VSW_MENUS(VSW_DEFINE_MENU)
-#undef VSW_DEFINE_MENU
 
 }  // namespace vsw

@@ -1,6 +1,5 @@
-// Painters and navigators. One generic painter and one generic navigator do
-// the work, driven by the catalogue's tables; the named pair of every menu
-// (draw_paper_menu, run_paper_menu, ...) is a thin door onto them.
+// The painter and the navigator: one of each serves every menu, driven by
+// the catalogue's tables.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +18,6 @@ extern uint16_t last_choice;
 void paint_menu(Console& con, const Menu& menu);
 // Moves a highlight over the menu's items from start_row and returns the
 // chosen row, PREVIOUS_MENU, MORE_ROW, or the row on which "~" was typed.
-int16_t run_menu(Console& con, const Menu& menu, int16_t column, int16_t start_row);
-
-#define VSW_DECLARE_MENU(name, NAME) \
-  void draw_##name##_menu(Console& con); \
-  int16_t run_##name##_menu(Console& con, int16_t column, int16_t start_row);
-VSW_MENUS(VSW_DECLARE_MENU)
-#undef VSW_DECLARE_MENU
+int16_t run_menu(Console& con, const Menu& menu, int16_t start_row);
 
 }  // namespace vsw

@@ -11,13 +11,7 @@
 namespace vsw {
 namespace {
 
-std::vector<const Menu*> all_menus() {
-  std::vector<const Menu*> menus = {&MAIN_MENU};
-#define VSW_LIST(name, NAME) menus.push_back(&NAME##_MENU);
-  VSW_MENUS(VSW_LIST)
-#undef VSW_LIST
-  return menus;
-}
+std::vector<const Menu*> all_menus() { return {std::begin(MENUS), std::end(MENUS)}; }
 
 struct Screen {
   ScriptedKeys keys;
@@ -94,7 +88,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     for (int i = 0; i < n - 1; ++i) s.keys.add(keys::DOWN);
     s.keys.add(keys::DOWN);
     s.keys.add(keys::UP);
-    EXPECT_THROW(run_menu(s.con, *menu, LABEL_COLUMN, first), ScriptEnded);
+    EXPECT_THROW(run_menu(s.con, *menu, first), ScriptEnded);
     EXPECT_TRUE(s.label_in(x + 2, last + 3, 0x0F));
     for (const MenuItem& i : menu->items) {
       EXPECT_EQ(s.text(x + 2, i.row + 3, 12), i.label);
@@ -106,7 +100,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     Screen t;
     paint_menu(t.con, *menu);
     t.keys.add(keys::DOWN);
-    EXPECT_THROW(run_menu(t.con, *menu, LABEL_COLUMN, last), ScriptEnded);
+    EXPECT_THROW(run_menu(t.con, *menu, last), ScriptEnded);
     EXPECT_TRUE(t.label_in(x + 2, first + 3, 0x0F));
     EXPECT_TRUE(t.label_in(x + 2, last + 3, 0x70));
   }
@@ -115,7 +109,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
 int16_t run_with(const Menu& menu, int16_t start, std::initializer_list<uint8_t> script, Screen& s) {
   paint_menu(s.con, menu);
   s.keys.add(script);
-  return run_menu(s.con, menu, LABEL_COLUMN, start);
+  return run_menu(s.con, menu, start);
 }
 
 TEST(Navigators, ChoosingAndLeavingByKind) {
@@ -186,10 +180,10 @@ TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
   paint_menu(s.con, FORM_MENU);
   paint_menu(s.con, OFF_ON_MENU);
   s.keys.add(keys::DOWN);
-  EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, LABEL_COLUMN, 2), ScriptEnded);
+  EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, 2), ScriptEnded);
   const auto before = s.con.cells();
   s.keys.add(keys::LEFT);
-  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, LABEL_COLUMN, 4), PREVIOUS_MENU);
+  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), PREVIOUS_MENU);
   EXPECT_EQ(last_choice, 4);
   EXPECT_EQ(s.con.cells(), before);
   EXPECT_EQ(s.con.window(), (Window{33, 4, 48, 22}));
@@ -217,7 +211,7 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   paint_menu(s.con, PRINT_MENU);
   paint_menu(s.con, PRINT_PITCH_MENU);  // something as far right as column 48
   s.keys.add(keys::LEFT);
-  EXPECT_EQ(run_menu(s.con, PRINT_MENU, LABEL_COLUMN, 4), PREVIOUS_MENU);
+  EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), PREVIOUS_MENU);
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);
   for (int r = 1; r <= 25; ++r)

@@ -66,6 +66,7 @@ class Console {
   explicit Console(KeySource& keys);
 
   void set_window(int16_t left, int16_t top, int16_t right, int16_t bottom);
+  void set_window(const Window& w) { set_window(w.left, w.top, w.right, w.bottom); }
   void clear_window();
   void set_foreground(uint8_t colour);
   void set_background(uint8_t colour);

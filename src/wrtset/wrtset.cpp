@@ -101,11 +101,11 @@ void put_json_string(std::string& out, std::string_view s) {
 }
 
 Entry entry_for(const Category& category, std::span<const Setting> chain, const SettingsRecord& record) {
-  Entry e{&category, setting_label(chain.front()), chain.front().field, chain, 0, 0, {}};
+  Entry e{&category, setting_label(chain.front()), chain.front().name, chain, 0, 0, {}};
   size_t page = 0;
-  while (page + 1 < chain.size() && record[chain[page].byte] == MORE_ROW) ++page;
+  while (page + 1 < chain.size() && record[chain[page].field] == MORE_ROW) ++page;
   const Setting& named = chain[page];
-  e.code = record[named.byte];
+  e.code = record[named.field];
   e.value = trimmed(label_of(*named.menu, e.code));
   if (named.kind == SettingKind::page) {
     e.page = static_cast<int>(page) + 1;
@@ -140,10 +140,10 @@ std::string_view trimmed(std::string_view label) {
 std::string check_image(std::span<const uint8_t> image) {
   if (image.size() != RECORD_SIZE) return length_problem(image.size());
   for (const Setting& s : SETTINGS) {
-    const uint8_t code = image[s.byte];
+    const uint8_t code = image[s.field];
     if (label_of(*s.menu, code) != nullptr) continue;
     const std::string where =
-        "byte " + std::to_string(s.byte) + " (" + s.field + ") holds " + std::to_string(code);
+        "byte " + std::to_string(s.field) + " (" + s.name + ") holds " + std::to_string(code);
     if (code == MORE_ROW && s.kind == SettingKind::page)
       return where + ", but it is the last page of " + std::string(setting_label(s)) +
              ", which has no MORE item: its codes are " + codes_of(*s.menu);
@@ -208,7 +208,7 @@ std::string to_json(std::span<const Entry> entries, std::string_view file) {
     out += ", \"bytes\": [";
     for (const Setting& s : e.bytes) {
       if (&s != e.bytes.data()) out += ", ";
-      out += std::to_string(s.byte);
+      out += std::to_string(s.field);
     }
     out += "]";
     if (e.page != 0) out += ", \"page\": " + std::to_string(e.page);

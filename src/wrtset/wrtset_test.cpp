@@ -199,7 +199,7 @@ SettingsRecord record_of(const std::vector<uint8_t>& image) {
 
 Entry entry_of(const std::vector<Entry>& entries, Field first_byte) {
   for (const Entry& e : entries)
-    if (e.bytes.front().byte == first_byte) return e;
+    if (e.bytes.front().field == first_byte) return e;
   throw std::runtime_error("no entry for byte " + std::to_string(first_byte));
 }
 
@@ -220,7 +220,7 @@ TEST(Decode, DefaultsInWordsInMenuOrder) {
   // Every byte of the record is behind exactly one entry.
   std::vector<int> covered(SETTING_COUNT, 0);
   for (const Entry& e : entries)
-    for (const Setting& s : e.bytes) ++covered[s.byte];
+    for (const Setting& s : e.bytes) ++covered[s.field];
   EXPECT_EQ(covered, std::vector<int>(SETTING_COUNT, 1));
 
   const Entry font = entry_of(entries, font_page1);
@@ -314,11 +314,11 @@ TEST(Decode, EveryItemOfEveryMenuReadsBack) {
       for (const MenuItem& item : chain[page].menu->items) {
         if (chain[page].menu->has_more && item.row == MORE_ROW) continue;
         std::vector<uint8_t> image = default_image();
-        for (size_t p = 0; p < page; ++p) image[chain[p].byte] = MORE_ROW;
-        image[chain[page].byte] = static_cast<uint8_t>(item.row);
-        SCOPED_TRACE(std::string(s.field) + " " + item.label);
+        for (size_t p = 0; p < page; ++p) image[chain[p].field] = MORE_ROW;
+        image[chain[page].field] = static_cast<uint8_t>(item.row);
+        SCOPED_TRACE(std::string(s.name) + " " + item.label);
         ASSERT_EQ(check_image(image), "");
-        const Entry e = entry_of(decode(record_of(image)), s.byte);
+        const Entry e = entry_of(decode(record_of(image)), s.field);
         EXPECT_EQ(e.value, trimmed(item.label));
         EXPECT_EQ(e.page, s.kind == SettingKind::page ? static_cast<int>(page) + 1 : 0);
       }
@@ -474,7 +474,7 @@ TEST(Json, NamesTheSameValuesAsTheReport) {
     EXPECT_EQ(j["value"].str(), e.value);
     const JsonArray& bytes = j["bytes"].array();
     ASSERT_EQ(bytes.size(), e.bytes.size());
-    for (size_t b = 0; b < bytes.size(); ++b) EXPECT_EQ(bytes[b].num(), e.bytes[b].byte);
+    for (size_t b = 0; b < bytes.size(); ++b) EXPECT_EQ(bytes[b].num(), e.bytes[b].field);
     EXPECT_EQ(j.object().count("page"), e.page != 0 ? 1U : 0U);
     if (e.page != 0) {
       EXPECT_EQ(j["page"].num(), e.page);
