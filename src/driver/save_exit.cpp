@@ -1,5 +1,8 @@
 // SAVE hands the record to the sibling program; EXIT asks before leaving.
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/setup.h"
 #include "menus/menus.h"
@@ -10,6 +13,10 @@ namespace {
 
 // The dialog's texts never reach its right border (box column 57).
 constexpr size_t DIALOG_TEXT_WIDTH = 53;
+// The failure's reason starts on this row and may take up to this many;
+// the next text follows one blank row below it.
+constexpr int16_t REASON_ROW = 5;
+constexpr size_t REASON_LINES = 4;
 
 void close_dialog(Console& con) {
   con.set_window(DIALOG_ERASE);
@@ -18,19 +25,38 @@ void close_dialog(Console& con) {
   paint_menu(con, MAIN_MENU);
 }
 
-// The hand-off file could not be written: the sibling would pass stale or
-// partial settings on, so it is not run; the user is told why and the
-// record is kept.
+// `text` in at most `max_lines` lines of at most `width` characters, each
+// broken at its last blank that fits, or inside a word longer than a line;
+// the last line takes what fits of the rest.
+std::vector<std::string> wrapped(std::string_view text, size_t width, size_t max_lines) {
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < max_lines) {
+    size_t end = std::min(text.size(), width);
+    if (end < text.size() && lines.size() + 1 < max_lines) {
+      const size_t blank = text.rfind(' ', width);  // a blank just past the width ends the line too
+      if (blank != std::string_view::npos && blank > 0) end = blank;
+    }
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
+}  // namespace
+
 void report_save_failure(Console& con, const std::string& reason) {
   draw_dialog_box(con);
   con.set_foreground(BLACK);
-  std::string line = std::string(HANDOFF_FILE) + " could not be written: " + reason;
-  if (line.size() > DIALOG_TEXT_WIDTH) line.resize(DIALOG_TEXT_WIDTH);
   con.move_cursor(20, 2);
   con.write_formatted("%s", "SETTINGS NOT SAVED");
-  con.move_cursor(4, 5);
-  con.write_formatted("%s", line.c_str());
-  con.move_cursor(4, 7);
+  const std::string text = std::string(HANDOFF_FILE) + " could not be written: " + reason;
+  int16_t row = REASON_ROW;
+  for (const std::string& line : wrapped(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
+    con.move_cursor(4, row++);
+    con.write_formatted("%s", line.c_str());
+  }
+  con.move_cursor(4, static_cast<int16_t>(row + 1));
   con.write_formatted("%s", "WRTSET.EXE was not run. Your settings are kept.");
   con.move_cursor(10, 18);
   con.write_formatted("%s", "Press Any Key To Return To The Main Menu!");
@@ -38,6 +64,8 @@ void report_save_failure(Console& con, const std::string& reason) {
   if (con.read_key() == 0) con.read_key();
   close_dialog(con);
 }
+
+namespace {
 
 void draw_exit_dialog(Console& con) {
   draw_dialog_box(con);

@@ -7,6 +7,8 @@
 
 #include "driver/setup.h"
 #include "driver/test_support.h"
+#include "screen/draw.h"
+#include "screen/scripted_keys.h"
 
 namespace vsw {
 namespace {
@@ -110,6 +112,51 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
     expect_screens_alike(back.con, on_exit.con, "after the failure");
     EXPECT_EQ(back.record, want);
     chmod(".", 0755);
+  }
+}
+
+// A reason too long for one line goes on below at a blank, or inside a word
+// longer than a line; the texts after it move down and nothing reaches the
+// dialog's right border.
+TEST(Save, ALongReasonWrapsInsideTheDialog) {
+  const std::string long_word = "/" + std::string(60, 'x');
+  std::string endless;
+  for (int i = 0; i < 40; ++i) endless += "word" + std::to_string(i) + " ";
+  struct Case {
+    std::string reason;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Is a directory", {"TEMP.FIL could not be written: Is a directory"}},
+      {"No space left on device", {"TEMP.FIL could not be written: No space left on", "device"}},
+      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 53), long_word.substr(53)}},
+      {endless,
+       {"TEMP.FIL could not be written: word0 word1 word2",
+        "word3 word4 word5 word6 word7 word8 word9 word10",
+        "word11 word12 word13 word14 word15 word16 word17",
+        "word18 word19 word20 word21 word22 word23 word24 word"}},
+  };
+  constexpr int LEFT = 22;   // dialog column 4
+  constexpr int FIRST = 8;   // dialog row 5
+  constexpr int WIDTH = 53;  // up to the border at column 75
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScriptedKeys keys;
+    Console con(keys);
+    EXPECT_THROW(report_save_failure(con, c.reason), ScriptEnded);  // waiting for its key
+    ScriptedKeys none;
+    Console box(none);
+    draw_dialog_box(box);
+    const int after = FIRST + static_cast<int>(c.lines.size()) + 1;
+    for (int row = FIRST; row < after; ++row) {
+      const size_t i = static_cast<size_t>(row - FIRST);
+      const std::string want = i < c.lines.size() ? c.lines[i] : "";
+      EXPECT_EQ(text_at(con, LEFT, row, WIDTH), want + std::string(WIDTH - want.size(), ' '))
+          << con.to_text();
+      EXPECT_EQ(con.cell(LEFT + WIDTH, row), box.cell(LEFT + WIDTH, row)) << "row " << row;
+    }
+    EXPECT_EQ(text_at(con, LEFT, after, 47), "WRTSET.EXE was not run. Your settings are kept.");
+    EXPECT_EQ(text_at(con, 28, 21, 41), "Press Any Key To Return To The Main Menu!");
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/console.h"
 #include "settings/settings_record.h"
@@ -39,6 +40,10 @@ enum class Outcome : uint8_t { main_menu, shutdown };
 
 Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row);
 void run_save(Console& con, Shell& shell, const SettingsRecord& record);
+// The hand-off file could not be written: the sibling would pass stale or
+// partial settings on, so it is not run. Tells the user why, wrapped inside
+// the dialog, waits for one key and closes the dialog.
+void report_save_failure(Console& con, const std::string& reason);
 Outcome run_exit(Console& con);
 
 }  // namespace vsw
