@@ -39,6 +39,7 @@ inline constexpr Category CATEGORIES[] = {
     {.main_row = PAPER_ROW, .menu = &PAPER_MENU},         {.main_row = FORM_ROW, .menu = &FORM_MENU},
 };
 
+// One setting a line, in byte order.
 // clang-format off
 inline constexpr Setting SETTINGS[] = {
     {VSW_FIELD(emulation), .category = &COMMAND_MENU, .row = 4, .kind = SettingKind::plain, .menu = &EMULATION_MENU},

@@ -84,6 +84,7 @@ struct Menu {
   const Menu* below = nullptr;
 };
 
+// One item a line, as the menu reads on the screen.
 // clang-format off
 inline constexpr MenuItem MAIN_ITEMS[] = {
     item(COMMAND_ROW, "COMMAND     "),
@@ -100,7 +101,8 @@ inline constexpr Menu MAIN_MENU = {
     .kind = MenuKind::main,
     .column = MAIN_COLUMN,
     .title = "MAIN MENU   ",
-    .items = MAIN_ITEMS};
+    .items = MAIN_ITEMS,
+};
 
 inline constexpr MenuItem COMMAND_ITEMS[] = {
     item(4, "EMULATION   "),
@@ -116,7 +118,8 @@ inline constexpr Menu COMMAND_MENU = {
     .title = "COMMAND",
     .items = COMMAND_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem FONT_ITEMS[] = {
     item(4, "ZERO STYLE  "),
@@ -129,7 +132,8 @@ inline constexpr Menu FONT_MENU = {
     .title = "FONT",
     .items = FONT_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem CHARACTER_ITEMS[] = {
     item(4, "STD TABLE   "),
@@ -144,7 +148,8 @@ inline constexpr Menu CHARACTER_MENU = {
     .title = "CHARACTER",
     .items = CHARACTER_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem PRINT_ITEMS[] = {
     item(4, "PRINT QUAL. "),
@@ -158,7 +163,8 @@ inline constexpr Menu PRINT_MENU = {
     .title = "PRINT",
     .items = PRINT_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem PAPER_ITEMS[] = {
     item(4, "MULTI-PART  "),
@@ -177,7 +183,8 @@ inline constexpr Menu PAPER_MENU = {
     .title = "PAPER",
     .items = PAPER_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem FORM_ITEMS[] = {
     item(4, "TEAR-OFF    "),
@@ -193,7 +200,8 @@ inline constexpr Menu FORM_MENU = {
     .title = "FORM",
     .items = FORM_ITEMS,
     .erase = CATEGORY_ERASE,
-    .below = &MAIN_MENU};
+    .below = &MAIN_MENU,
+};
 
 inline constexpr MenuItem EMULATION_ITEMS[] = {
     item(2, "STD/EPSON   "),
@@ -205,7 +213,8 @@ inline constexpr Menu EMULATION_MENU = {
     .column = VALUE_COLUMN,
     .items = EMULATION_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &COMMAND_MENU};
+    .below = &COMMAND_MENU,
+};
 
 inline constexpr MenuItem RAM_USAGE_ITEMS[] = {
     item(2, "BUFFER      "),
@@ -218,7 +227,8 @@ inline constexpr Menu RAM_USAGE_MENU = {
     .column = VALUE_COLUMN,
     .items = RAM_USAGE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &COMMAND_MENU};
+    .below = &COMMAND_MENU,
+};
 
 inline constexpr MenuItem GRAPHIC_DIR_ITEMS[] = {
     item(2, "BI-DIRECT   "),
@@ -230,7 +240,8 @@ inline constexpr Menu GRAPHIC_DIR_MENU = {
     .column = VALUE_COLUMN,
     .items = GRAPHIC_DIR_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &COMMAND_MENU};
+    .below = &COMMAND_MENU,
+};
 
 inline constexpr MenuItem OFF_ON_ITEMS[] = {
     item(2, "OFF         "),
@@ -240,7 +251,8 @@ inline constexpr Menu OFF_ON_MENU = {
     .name = "off_on",
     .kind = MenuKind::value,
     .column = VALUE_COLUMN,
-    .items = OFF_ON_ITEMS};
+    .items = OFF_ON_ITEMS,
+};
 
 inline constexpr MenuItem AUTO_ONLINE_ITEMS[] = {
     item(2, "NO          "),
@@ -252,7 +264,8 @@ inline constexpr Menu AUTO_ONLINE_MENU = {
     .column = VALUE_COLUMN,
     .items = AUTO_ONLINE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &COMMAND_MENU};
+    .below = &COMMAND_MENU,
+};
 
 inline constexpr MenuItem ZERO_STYLE_ITEMS[] = {
     item(2, "NORMAL      "),
@@ -264,7 +277,8 @@ inline constexpr Menu ZERO_STYLE_MENU = {
     .column = VALUE_COLUMN,
     .items = ZERO_STYLE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &FONT_MENU};
+    .below = &FONT_MENU,
+};
 
 inline constexpr MenuItem FONT_PAGE1_ITEMS[] = {
     item(2, "TMS-ROMN    "),
@@ -284,7 +298,8 @@ inline constexpr Menu FONT_PAGE1_MENU = {
     .items = FONT_PAGE1_ITEMS,
     .has_more = true,
     .erase = VALUE_ERASE,
-    .below = &FONT_MENU};
+    .below = &FONT_MENU,
+};
 
 inline constexpr MenuItem FONT_PAGE2_ITEMS[] = {
     item(2, "BLIPPO      "),
@@ -304,7 +319,8 @@ inline constexpr Menu FONT_PAGE2_MENU = {
     .items = FONT_PAGE2_ITEMS,
     .has_more = true,
     .erase = SECOND_PAGE_ERASE,
-    .below = &FONT_PAGE1_MENU};
+    .below = &FONT_PAGE1_MENU,
+};
 
 inline constexpr MenuItem FONT_PAGE3_ITEMS[] = {
     item(2, "OPTIMO      "),
@@ -321,7 +337,8 @@ inline constexpr Menu FONT_PAGE3_MENU = {
     .column = THIRD_PAGE_COLUMN,
     .items = FONT_PAGE3_ITEMS,
     .erase = THIRD_PAGE_ERASE,
-    .below = &FONT_PAGE2_MENU};
+    .below = &FONT_PAGE2_MENU,
+};
 
 inline constexpr MenuItem STD_TABLE_ITEMS[] = {
     item(2, "GRAPHICS    "),
@@ -333,7 +350,8 @@ inline constexpr Menu STD_TABLE_MENU = {
     .column = VALUE_COLUMN,
     .items = STD_TABLE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &CHARACTER_MENU};
+    .below = &CHARACTER_MENU,
+};
 
 inline constexpr MenuItem IBM_TABLE_ITEMS[] = {
     item(2, "IBM #2      "),
@@ -345,7 +363,8 @@ inline constexpr Menu IBM_TABLE_MENU = {
     .column = VALUE_COLUMN,
     .items = IBM_TABLE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &CHARACTER_MENU};
+    .below = &CHARACTER_MENU,
+};
 
 inline constexpr MenuItem CODE_PAGE_ITEMS[] = {
     item(2, "#437        "),
@@ -362,7 +381,8 @@ inline constexpr Menu CODE_PAGE_MENU = {
     .column = VALUE_COLUMN,
     .items = CODE_PAGE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &CHARACTER_MENU};
+    .below = &CHARACTER_MENU,
+};
 
 inline constexpr MenuItem INTL_SET_PAGE1_ITEMS[] = {
     item(2, "U.S.A.      "),
@@ -382,7 +402,8 @@ inline constexpr Menu INTL_SET_PAGE1_MENU = {
     .items = INTL_SET_PAGE1_ITEMS,
     .has_more = true,
     .erase = VALUE_ERASE,
-    .below = &CHARACTER_MENU};
+    .below = &CHARACTER_MENU,
+};
 
 inline constexpr MenuItem INTL_SET_PAGE2_ITEMS[] = {
     item(2, "JAPAN       "),
@@ -402,7 +423,8 @@ inline constexpr Menu INTL_SET_PAGE2_MENU = {
     .items = INTL_SET_PAGE2_ITEMS,
     .has_more = true,
     .erase = SECOND_PAGE_ERASE,
-    .below = &INTL_SET_PAGE1_MENU};
+    .below = &INTL_SET_PAGE1_MENU,
+};
 
 inline constexpr MenuItem INTL_SET_PAGE3_ITEMS[] = {
     item(2, "OPTION 1    "),
@@ -415,7 +437,8 @@ inline constexpr Menu INTL_SET_PAGE3_MENU = {
     .column = THIRD_PAGE_COLUMN,
     .items = INTL_SET_PAGE3_ITEMS,
     .erase = THIRD_PAGE_ERASE,
-    .below = &INTL_SET_PAGE2_MENU};
+    .below = &INTL_SET_PAGE2_MENU,
+};
 
 inline constexpr MenuItem PRINT_QUALITY_ITEMS[] = {
     item(2, "LQ/SLQ      "),
@@ -428,7 +451,8 @@ inline constexpr Menu PRINT_QUALITY_MENU = {
     .column = VALUE_COLUMN,
     .items = PRINT_QUALITY_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &PRINT_MENU};
+    .below = &PRINT_MENU,
+};
 
 inline constexpr MenuItem PRINT_PITCH_ITEMS[] = {
     item(2, "10 CPI      "),
@@ -445,7 +469,8 @@ inline constexpr Menu PRINT_PITCH_MENU = {
     .column = VALUE_COLUMN,
     .items = PRINT_PITCH_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &PRINT_MENU};
+    .below = &PRINT_MENU,
+};
 
 inline constexpr MenuItem ASF_MODE_ITEMS[] = {
     item(2, "OFF         "),
@@ -458,7 +483,8 @@ inline constexpr Menu ASF_MODE_MENU = {
     .column = VALUE_COLUMN,
     .items = ASF_MODE_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &PAPER_MENU};
+    .below = &PAPER_MENU,
+};
 
 inline constexpr MenuItem MARGIN_ITEMS[] = {
     item(2, "1/6\"        "),
@@ -474,7 +500,8 @@ inline constexpr Menu MARGIN_MENU = {
     .column = VALUE_COLUMN,
     .items = MARGIN_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &PAPER_MENU};
+    .below = &PAPER_MENU,
+};
 
 inline constexpr MenuItem LINE_SPACING_ITEMS[] = {
     item(2, "1 LPI       "),
@@ -490,7 +517,8 @@ inline constexpr Menu LINE_SPACING_MENU = {
     .column = VALUE_COLUMN,
     .items = LINE_SPACING_ITEMS,
     .erase = VALUE_ERASE,
-    .below = &PAPER_MENU};
+    .below = &PAPER_MENU,
+};
 
 inline constexpr MenuItem PAGE_LENGTH_PAGE1_ITEMS[] = {
     item(2, "14\"         "),
@@ -510,7 +538,8 @@ inline constexpr Menu PAGE_LENGTH_PAGE1_MENU = {
     .items = PAGE_LENGTH_PAGE1_ITEMS,
     .has_more = true,
     .erase = VALUE_ERASE,
-    .below = &FORM_MENU};
+    .below = &FORM_MENU,
+};
 
 inline constexpr MenuItem PAGE_LENGTH_PAGE2_ITEMS[] = {
     item(2, "7\"          "),
@@ -528,7 +557,8 @@ inline constexpr Menu PAGE_LENGTH_PAGE2_MENU = {
     .column = SECOND_PAGE_COLUMN,
     .items = PAGE_LENGTH_PAGE2_ITEMS,
     .erase = SECOND_PAGE_ERASE,
-    .below = &PAGE_LENGTH_PAGE1_MENU};
+    .below = &PAGE_LENGTH_PAGE1_MENU,
+};
 
 // clang-format on
 
