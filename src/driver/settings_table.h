@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "menus/catalog.h"
 #include "settings/settings_record.h"
@@ -92,6 +93,27 @@ constexpr bool settings_table_sound() {
   return true;
 }
 static_assert(settings_table_sound());
+
+// Every choice leads somewhere: each row of the main menu is SAVE, EXIT or a
+// category's, and each row of a category edits a setting.
+constexpr bool every_row_leads_somewhere() {
+  for (const MenuItem& i : MAIN_MENU.items) {
+    bool found = i.row == SAVE_ROW || i.row == EXIT_ROW;
+    for (const Category& c : CATEGORIES) found = found || c.main_row == i.row;
+    if (!found) return false;
+  }
+  for (const Category& c : CATEGORIES)
+    for (const MenuItem& i : c.menu->items) {
+      bool found = false;
+      // By name: GCC does not compare the addresses of two inline variables
+      // in a constant expression.
+      for (const Setting& s : SETTINGS)
+        found = found || (std::string_view(s.category->name) == c.menu->name && s.row == i.row);
+      if (!found) return false;
+    }
+  return true;
+}
+static_assert(every_row_leads_somewhere(), "a menu row leads nowhere");
 
 // The pages of a paged setting, in page order, from its first page's entry.
 constexpr std::span<const Setting> chain_of(const Setting& first) {
