@@ -7,9 +7,12 @@
 
 #include "screen/draw.h"
 #include "screen/scripted_keys.h"
+#include "testkit/keys.h"
 
 namespace vsw {
 namespace {
+
+using namespace vsw::testkit;
 
 std::vector<const Menu*> all_menus() {
   std::vector<const Menu*> menus = {&MAIN_MENU};
@@ -91,9 +94,9 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     paint_menu(s.con, *menu);
     const int x = menu->column;
     // Down to the last item, Down once more wraps to the first, Up wraps to the last.
-    for (int i = 0; i < n - 1; ++i) s.keys.add(keys::DOWN);
-    s.keys.add(keys::DOWN);
-    s.keys.add(keys::UP);
+    for (int i = 0; i < n - 1; ++i) add(s.keys, DOWN);
+    add(s.keys, DOWN);
+    add(s.keys, UP);
     EXPECT_THROW(run_menu(s.con, *menu, LABEL_COLUMN, first), ScriptEnded);
     EXPECT_TRUE(s.label_in(x + 2, last + 3, 0x0F));
     for (const MenuItem& i : menu->items) {
@@ -105,7 +108,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     // And from the last row Down lands on the first.
     Screen t;
     paint_menu(t.con, *menu);
-    t.keys.add(keys::DOWN);
+    add(t.keys, DOWN);
     EXPECT_THROW(run_menu(t.con, *menu, LABEL_COLUMN, last), ScriptEnded);
     EXPECT_TRUE(t.label_in(x + 2, first + 3, 0x0F));
     EXPECT_TRUE(t.label_in(x + 2, last + 3, 0x70));
@@ -185,10 +188,10 @@ TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
   Screen s;
   paint_menu(s.con, FORM_MENU);
   paint_menu(s.con, OFF_ON_MENU);
-  s.keys.add(keys::DOWN);
+  add(s.keys, DOWN);
   EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, LABEL_COLUMN, 2), ScriptEnded);
   const auto before = s.con.cells();
-  s.keys.add(keys::LEFT);
+  add(s.keys, LEFT);
   EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, LABEL_COLUMN, 4), PREVIOUS_MENU);
   EXPECT_EQ(last_choice, 4);
   EXPECT_EQ(s.con.cells(), before);
@@ -216,7 +219,7 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   paint_menu(s.con, MAIN_MENU);
   paint_menu(s.con, PRINT_MENU);
   paint_menu(s.con, PRINT_PITCH_MENU);  // something as far right as column 48
-  s.keys.add(keys::LEFT);
+  add(s.keys, LEFT);
   EXPECT_EQ(run_menu(s.con, PRINT_MENU, LABEL_COLUMN, 4), PREVIOUS_MENU);
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);
