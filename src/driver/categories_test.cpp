@@ -25,9 +25,7 @@ Keys open_setting(Field byte) {
 }
 
 // From a category menu back to the main menu, then SAVE.
-Keys save_from_main(Field byte) {
-  return DOWN * steps(main_row_of(SETTINGS[byte].category), 16) + ENTER;
-}
+Keys save_from_main(Field byte) { return DOWN * steps(main_row_of(SETTINGS[byte].category), 16) + ENTER; }
 
 struct Edit {
   Field byte;
@@ -124,8 +122,7 @@ TEST(CategoryLoops, LeftFromAValueMenuLeavesTheCategoryMenuWhole) {
   for (const Setting& setting : SETTINGS) {
     if (setting.kind == SettingKind::page && setting.menu != chain_of(setting).front().menu) continue;
     SCOPED_TRACE(setting.field);
-    const Keys to_row =
-        DOWN * steps(4, main_row_of(setting.category)) + ENTER + DOWN * steps(4, setting.row);
+    const Keys to_row = DOWN * steps(4, main_row_of(setting.category)) + ENTER + DOWN * steps(4, setting.row);
     Model before(to_row);
     Model after(to_row + RIGHT + DOWN + UP + LEFT);
     ASSERT_FALSE(after.ended);
@@ -268,8 +265,7 @@ TEST(PagedChains, LeftStepsBackOnePageAtATime) {
 TEST(PagedChains, AReopenedLaterPageStartsOnItsOwnByte) {
   InTempDir dir;
   // CINEMA chosen, then TMS-ROMN on page 1: page 2 opened again starts on CINEMA.
-  Model s(open_setting(font_page1) + UP + ENTER + DOWN + LEFT + DOWN + LEFT + RIGHT +
-            UP + ENTER);
+  Model s(open_setting(font_page1) + UP + ENTER + DOWN + LEFT + DOWN + LEFT + RIGHT + UP + ENTER);
   EXPECT_EQ(text_at(s.con, 49, 7, 12), "CINEMA      ");
   EXPECT_EQ(s.con.cell(49, 7).attr, 0x0F);
   EXPECT_EQ(s.record[font_page1], 2);
@@ -292,8 +288,8 @@ TEST(CategoryLoops, ReservedBytesNeverChange) {
   Keys script;
   for (const Category& c : CATEGORIES)
     for (const MenuItem& i : c.menu->items) {
-      script = script + DOWN * steps(4, c.main_row) + ENTER + DOWN * steps(4, i.row) + RIGHT +
-               DOWN * 3 + LEFT;
+      script =
+          script + DOWN * steps(4, c.main_row) + ENTER + DOWN * steps(4, i.row) + RIGHT + DOWN * 3 + LEFT;
       script = script + LEFT * 3 + UP * steps(4, c.main_row);
     }
   Model s(script);

@@ -92,8 +92,7 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
     EXPECT_EQ(s.record, want);
 
     // One key brings the main menu back on SAVE: the Up arrow is one key, so the Down after it moves to EXIT.
-    Model back(DOWN + ENTER + RIGHT + DOWN + LEFT + LEFT + DOWN * 5 + ENTER +
-                 UP + DOWN);
+    Model back(DOWN + ENTER + RIGHT + DOWN + LEFT + LEFT + DOWN * 5 + ENTER + UP + DOWN);
     Model on_exit(DOWN * 7);
     expect_screens_alike(back.con, on_exit.con, "after the failure");
     EXPECT_EQ(back.record, want);
@@ -127,8 +126,7 @@ TEST(Exit, TheDialogShowsItsTextsAndIgnoresEveryOtherKey) {
 TEST(Exit, EnterEndsWithoutWritingAndKeepsAnEarlierFile) {
   InTempDir dir;
   // SAVE, edit EMULATION, then EXIT confirmed: the file holds the first SAVE only.
-  Model s(SAVE + UP * 6 + ENTER + RIGHT + DOWN + LEFT + LEFT + UP + ENTER +
-            ENTER + DOWN);
+  Model s(SAVE + UP * 6 + ENTER + RIGHT + DOWN + LEFT + LEFT + UP + ENTER + ENTER + DOWN);
   ASSERT_TRUE(s.ended);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.keys.remaining(), 2U);

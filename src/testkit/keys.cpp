@@ -9,16 +9,26 @@ namespace vsw::testkit {
 
 std::vector<uint8_t> Key::console_bytes() const {
   switch (kind) {
-    case Kind::up: return {0, SCAN_UP};
-    case Kind::down: return {0, SCAN_DOWN};
-    case Kind::left: return {0, SCAN_LEFT};
-    case Kind::right: return {0, SCAN_RIGHT};
-    case Kind::enter: return {KEY_ENTER};
-    case Kind::escape: return {KEY_ESCAPE};
-    case Kind::backspace: return {KEY_BACKSPACE};
-    case Kind::tab: return {9};
-    case Kind::character: return {static_cast<uint8_t>(ctrl ? (ch & 0x1F) : ch)};
-    case Kind::byte: return {static_cast<uint8_t>(ch)};
+    case Kind::up:
+      return {0, SCAN_UP};
+    case Kind::down:
+      return {0, SCAN_DOWN};
+    case Kind::left:
+      return {0, SCAN_LEFT};
+    case Kind::right:
+      return {0, SCAN_RIGHT};
+    case Kind::enter:
+      return {KEY_ENTER};
+    case Kind::escape:
+      return {KEY_ESCAPE};
+    case Kind::backspace:
+      return {KEY_BACKSPACE};
+    case Kind::tab:
+      return {9};
+    case Kind::character:
+      return {static_cast<uint8_t>(ctrl ? (ch & 0x1F) : ch)};
+    case Kind::byte:
+      return {static_cast<uint8_t>(ch)};
   }
   return {};
 }
@@ -86,8 +96,8 @@ std::optional<Key> key_named(std::string_view word) {
     Key key;
   };
   static constexpr Word WORDS[] = {
-      {"up", UP},       {"down", DOWN}, {"left", LEFT},           {"right", RIGHT}, {"enter", ENTER},
-      {"esc", ESCAPE},  {"tab", TAB},   {"backspace", BACKSPACE}, {"tilde", TILDE},
+      {"up", UP},      {"down", DOWN}, {"left", LEFT},           {"right", RIGHT}, {"enter", ENTER},
+      {"esc", ESCAPE}, {"tab", TAB},   {"backspace", BACKSPACE}, {"tilde", TILDE},
   };
   for (const Word& w : WORDS)
     if (w.word == word) return w.key;

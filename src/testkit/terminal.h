@@ -15,15 +15,24 @@ namespace vsw::testkit {
 // returns the bytes sent. A byte key goes as that raw byte.
 inline std::string press(pty::PtyTerminal& term, const Key& key) {
   switch (key.kind) {
-    case Key::Kind::up: return term.press(VTERM_KEY_UP);
-    case Key::Kind::down: return term.press(VTERM_KEY_DOWN);
-    case Key::Kind::left: return term.press(VTERM_KEY_LEFT);
-    case Key::Kind::right: return term.press(VTERM_KEY_RIGHT);
-    case Key::Kind::enter: return term.press(VTERM_KEY_ENTER);
-    case Key::Kind::escape: return term.press(VTERM_KEY_ESCAPE);
-    case Key::Kind::backspace: return term.press(VTERM_KEY_BACKSPACE);
-    case Key::Kind::tab: return term.press(VTERM_KEY_TAB);
-    case Key::Kind::character: return term.type(key.ch, key.ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
+    case Key::Kind::up:
+      return term.press(VTERM_KEY_UP);
+    case Key::Kind::down:
+      return term.press(VTERM_KEY_DOWN);
+    case Key::Kind::left:
+      return term.press(VTERM_KEY_LEFT);
+    case Key::Kind::right:
+      return term.press(VTERM_KEY_RIGHT);
+    case Key::Kind::enter:
+      return term.press(VTERM_KEY_ENTER);
+    case Key::Kind::escape:
+      return term.press(VTERM_KEY_ESCAPE);
+    case Key::Kind::backspace:
+      return term.press(VTERM_KEY_BACKSPACE);
+    case Key::Kind::tab:
+      return term.press(VTERM_KEY_TAB);
+    case Key::Kind::character:
+      return term.type(key.ch, key.ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
     case Key::Kind::byte: {
       const std::string raw(1, static_cast<char>(key.ch));
       term.send_bytes(raw);

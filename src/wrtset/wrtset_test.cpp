@@ -12,8 +12,8 @@
 #include <sstream>
 #include <variant>
 
-#include "testkit/temp_dir.h"
 #include "screen/cp437.h"
+#include "testkit/temp_dir.h"
 
 namespace vsw::wrtset {
 namespace {

@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds WAIT = 5s;
 
 // Keys from the shared vocabulary: UP, DOWN * 6 + ENTER, character('~').
+using testkit::character;
 using testkit::CTRL_C;
 using testkit::DOWN;
 using testkit::ENTER;
@@ -36,10 +37,9 @@ using testkit::ESCAPE;
 using testkit::Key;
 using testkit::Keys;
 using testkit::LEFT;
+using testkit::names;
 using testkit::RIGHT;
 using testkit::UP;
-using testkit::character;
-using testkit::names;
 
 // What a test puts into the working folder before the run.
 using Fixture = std::function<void(const std::filesystem::path& work)>;

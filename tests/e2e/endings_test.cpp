@@ -171,8 +171,9 @@ TEST(Stop, ThatTheSystemDiscardsLeavesTheMenusUsable) {
   // The signal has been taken once the program has read its byte from its signal pipe.
   const uint64_t before = pty::bytes_read(s.term().pid());
   s.term().send_signal(SIGTSTP);
-  ASSERT_TRUE(s.term().wait_until([&](const pty::PtyTerminal& t) { return pty::bytes_read(t.pid()) > before; },
-                                  WAIT, "the program to take the signal"));
+  ASSERT_TRUE(
+      s.term().wait_until([&](const pty::PtyTerminal& t) { return pty::bytes_read(t.pid()) > before; }, WAIT,
+                          "the program to take the signal"));
   EXPECT_NE(pty::process_state(s.term().pid()), 'T');
   ASSERT_TRUE(s.shows_model()) << "the menus after the stop that did not happen";
   s.press(DOWN);

@@ -273,7 +273,8 @@ void PtyTerminal::start(const Launch& launch) {
     const int tty = open(slave_path.c_str(), O_RDWR);
     if (tty < 0) _exit(126);
     ioctl(tty, TIOCSCTTY, 0);
-    for (int n = 0; n < 3; ++n) dup2(redirect[static_cast<size_t>(n)] >= 0 ? redirect[static_cast<size_t>(n)] : tty, n);
+    for (int n = 0; n < 3; ++n)
+      dup2(redirect[static_cast<size_t>(n)] >= 0 ? redirect[static_cast<size_t>(n)] : tty, n);
     if (tty > 2) close(tty);
     close_range(3, UINT_MAX, 0);
     sigset_t none;
@@ -304,7 +305,8 @@ void PtyTerminal::hang_up() {
 
 bool PtyTerminal::read_pipes() {
   bool got = false;
-  for (auto [fd, text] : {std::pair{&stdout_pipe_, &piped_stdout_}, std::pair{&stderr_pipe_, &piped_stderr_}}) {
+  for (auto [fd, text] :
+       {std::pair{&stdout_pipe_, &piped_stdout_}, std::pair{&stderr_pipe_, &piped_stderr_}}) {
     std::array<char, 4096> buffer;
     while (*fd >= 0) {
       const ssize_t n = read(*fd, buffer.data(), buffer.size());
@@ -365,20 +367,22 @@ void PtyTerminal::flush_input() {
   }
 }
 
-std::string PtyTerminal::press(VTermKey key, VTermModifier mod) {
-  const size_t before = to_program_.size();
-  vterm_keyboard_key(vt_, key, mod);
+std::string PtyTerminal::send_encoded(size_t before) {
   std::string sent = to_program_.substr(before);
   flush_input();
   return sent;
 }
 
+std::string PtyTerminal::press(VTermKey key, VTermModifier mod) {
+  const size_t before = to_program_.size();
+  vterm_keyboard_key(vt_, key, mod);
+  return send_encoded(before);
+}
+
 std::string PtyTerminal::type(char32_t ch, VTermModifier mod) {
   const size_t before = to_program_.size();
   vterm_keyboard_unichar(vt_, ch, mod);
-  std::string sent = to_program_.substr(before);
-  flush_input();
-  return sent;
+  return send_encoded(before);
 }
 
 std::string PtyTerminal::type_text(std::string_view utf8) {

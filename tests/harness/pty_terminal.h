@@ -182,6 +182,8 @@ class PtyTerminal {
   static int on_bell(void* user);
   static void on_output(const char* bytes, size_t len, void* user);
   void flush_input();
+  // Sends what the encoder queued after `before` bytes; returns it.
+  std::string send_encoded(size_t before);
   bool read_pipes();
   void close_pipes();
   int pc_colour(VTermColor colour, bool foreground, bool bold) const;

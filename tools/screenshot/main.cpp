@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   const vsw::testkit::Model model(keys);
   if (model.ended) {
     // The keys led out of the program: the picture would be a black screen.
-    std::fprintf(stderr, "vsw_screenshot: the keys end the program (%zu left over)\n", model.keys.remaining());
+    std::fprintf(stderr, "vsw_screenshot: the keys end the program (%zu left over)\n",
+                 model.keys.remaining());
     return 1;
   }
 
