@@ -45,8 +45,8 @@ constexpr Key byte(uint8_t b) { return {nullptr, Key::Kind::byte, b}; }
 class Keys : public std::vector<Key> {
  public:
   using std::vector<Key>::vector;
-  Keys(const Key& key)
-      : std::vector<Key>{key} {}  // NOLINT(google-explicit-constructor): DOWN is a script too
+  // Implicit on purpose: DOWN is a script too.
+  Keys(const Key& key) : std::vector<Key>{key} {}  // NOLINT(google-explicit-constructor)
 };
 Keys operator*(const Keys& keys, int times);
 Keys operator+(Keys a, const Keys& b);

@@ -34,7 +34,7 @@ inline std::string press(pty::PtyTerminal& term, const Key& key) {
     case Key::Kind::character:
       return term.type(key.ch, key.ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
     case Key::Kind::byte: {
-      const std::string raw(1, static_cast<char>(key.ch));
+      std::string raw(1, static_cast<char>(key.ch));
       term.send_bytes(raw);
       return raw;
     }
