@@ -28,7 +28,10 @@ using namespace std::chrono_literals;
 // Generous: the tests run under AddressSanitizer too.
 inline constexpr std::chrono::milliseconds WAIT = 5s;
 
-// Keys from the shared vocabulary: UP, DOWN * 6 + ENTER, character('~').
+// Keys from the shared vocabulary: UP, DOWN * 6 + ENTER, character('~');
+// bytes("...") goes to the program as those raw bytes.
+using testkit::BACKSPACE;
+using testkit::bytes;
 using testkit::character;
 using testkit::CTRL_C;
 using testkit::DOWN;
@@ -39,6 +42,8 @@ using testkit::Keys;
 using testkit::LEFT;
 using testkit::names;
 using testkit::RIGHT;
+using testkit::TAB;
+using testkit::TILDE;
 using testkit::UP;
 
 // What a test puts into the working folder before the run.
