@@ -10,7 +10,7 @@
 namespace vsw {
 namespace {
 
-using namespace vsw::testing;
+using namespace vsw::testkit;
 
 int main_row_of(const Menu* category) {
   for (const Category& c : CATEGORIES)
@@ -21,25 +21,11 @@ int main_row_of(const Menu* category) {
 // From the start-up highlight on COMMAND into the setting's (first) value menu.
 Keys open_setting(Field byte) {
   const Setting& s = SETTINGS[byte];
-  return k::down * steps(4, main_row_of(s.category)) + k::enter + k::down * steps(4, s.row) + k::right;
+  return DOWN * steps(4, main_row_of(s.category)) + ENTER + DOWN * steps(4, s.row) + RIGHT;
 }
 
 // From a category menu back to the main menu, then SAVE.
-Keys save_from_main(Field byte) {
-  return k::down * steps(main_row_of(SETTINGS[byte].category), 16) + k::enter;
-}
-
-void expect_screens_alike(const Console& got, const Console& want, const std::string& what, int skip_col = 0,
-                          int skip_row = 0) {
-  for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) {
-      if (c == skip_col && r == skip_row) continue;
-      ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r)))
-          << what << ": cell " << c << "," << r << "\n got:\n"
-          << got.to_text() << "want:\n"
-          << want.to_text();
-    }
-}
+Keys save_from_main(Field byte) { return DOWN * steps(main_row_of(SETTINGS[byte].category), 16) + ENTER; }
 
 struct Edit {
   Field byte;
@@ -48,37 +34,37 @@ struct Edit {
 };
 
 const Edit SINGLE_PAGE_EDITS[] = {
-    {emulation, k::down, 4},
-    {ram_usage, k::down * 2, 6},
-    {graphic_dir, k::down, 4},
-    {quiet_mode, k::down, 4},
-    {auto_online, k::down, 2},
-    {zero_style, k::down, 4},
-    {std_table, k::down, 4},
-    {ibm_table, k::up, 4},
-    {code_page, k::down * 5, 12},
-    {print_quality, k::down * 2, 6},
-    {print_pitch, k::up, 14},
-    {italics_mode, k::down, 4},
-    {multi_part, k::down, 4},
-    {paper_out, k::down, 2},
-    {asf_mode, k::down * 2, 6},
-    {top_margin_cut, k::down, 4},
-    {top_margin_asf, k::down * 2, 6},
-    {top_margin_trc, k::down * 3, 8},
-    {bottom_margin, k::up * 2, 10},
-    {line_spacing, k::down, 12},
-    {tear_off, k::up, 4},
-    {auto_lf, k::down, 4},
-    {auto_cr, k::down * 3, 2},
-    {skip_perf, k::down, 4},
+    {emulation, DOWN, 4},
+    {ram_usage, DOWN * 2, 6},
+    {graphic_dir, DOWN, 4},
+    {quiet_mode, DOWN, 4},
+    {auto_online, DOWN, 2},
+    {zero_style, DOWN, 4},
+    {std_table, DOWN, 4},
+    {ibm_table, UP, 4},
+    {code_page, DOWN * 5, 12},
+    {print_quality, DOWN * 2, 6},
+    {print_pitch, UP, 14},
+    {italics_mode, DOWN, 4},
+    {multi_part, DOWN, 4},
+    {paper_out, DOWN, 2},
+    {asf_mode, DOWN * 2, 6},
+    {top_margin_cut, DOWN, 4},
+    {top_margin_asf, DOWN * 2, 6},
+    {top_margin_trc, DOWN * 3, 8},
+    {bottom_margin, UP * 2, 10},
+    {line_spacing, DOWN, 12},
+    {tear_off, UP, 4},
+    {auto_lf, DOWN, 4},
+    {auto_cr, DOWN * 3, 2},
+    {skip_perf, DOWN, 4},
 };
 
 TEST(CategoryLoops, EverySinglePageSettingEditsItsOwnByte) {
   InTempDir dir;
   for (const Edit& e : SINGLE_PAGE_EDITS) {
     SCOPED_TRACE(SETTINGS[e.byte].name);
-    Session s(open_setting(e.byte) + e.moves + k::left + k::left + save_from_main(e.byte));
+    Model s(open_setting(e.byte) + e.moves + LEFT + LEFT + save_from_main(e.byte));
     ASSERT_FALSE(s.ended);
     SettingsRecord want = DEFAULT_SETTINGS;
     want[e.byte] = e.expected;
@@ -96,10 +82,10 @@ TEST(CategoryLoops, AllEditsInOneRunAreHandedOverTogether) {
   for (const Edit& e : SINGLE_PAGE_EDITS) {
     // Each edit starts from the main menu with COMMAND highlighted again.
     const int row = main_row_of(SETTINGS[e.byte].category);
-    script = script + open_setting(e.byte) + e.moves + k::left + k::left + k::up * steps(4, row);
+    script = script + open_setting(e.byte) + e.moves + LEFT + LEFT + UP * steps(4, row);
     want[e.byte] = e.expected;
   }
-  Session s(script + k::down * 6 + k::enter);
+  Model s(script + DOWN * 6 + ENTER);
   EXPECT_EQ(s.record, want);
   ASSERT_EQ(s.shell.files.size(), 1U);
   EXPECT_EQ(s.shell.files[0], std::string(want.bytes.begin(), want.bytes.end()));
@@ -108,22 +94,22 @@ TEST(CategoryLoops, AllEditsInOneRunAreHandedOverTogether) {
 TEST(CategoryLoops, SharedMenusOpenOnTheirOwnBytesValue) {
   InTempDir dir;
   // TOP MGN. TRC set to 4/6; then TOP MGN. ASF still opens on 1/6, TRC again on 4/6.
-  Session s(open_setting(top_margin_trc) + k::down * 3 + k::left + k::up + k::right);
+  Model s(open_setting(top_margin_trc) + DOWN * 3 + LEFT + UP + RIGHT);
   EXPECT_EQ(s.con.cell(35, 5).attr, 0x0F);  // row 2, "1/6"
-  Session t(open_setting(top_margin_trc) + k::down * 3 + k::left + k::right);
+  Model t(open_setting(top_margin_trc) + DOWN * 3 + LEFT + RIGHT);
   EXPECT_EQ(t.con.cell(35, 11).attr, 0x0F);  // row 8, "4/6"
   EXPECT_EQ(t.con.cell(35, 5).attr, 0x70);
   // The OFF/ON menu opens on PAPER-OUT's ON and on MULTI-PART's OFF.
-  Session u(open_setting(paper_out));
+  Model u(open_setting(paper_out));
   EXPECT_EQ(u.con.cell(35, 7).attr, 0x0F);
-  Session v(open_setting(multi_part));
+  Model v(open_setting(multi_part));
   EXPECT_EQ(v.con.cell(35, 5).attr, 0x0F);
 }
 
 TEST(CategoryLoops, EnteringACategoryStartsOnItsFirstSetting) {
   InTempDir dir;
   // Edit LINE SPACING (row 18), leave PAPER, enter it again.
-  Session s(open_setting(line_spacing) + k::left + k::left + k::enter);
+  Model s(open_setting(line_spacing) + LEFT + LEFT + ENTER);
   EXPECT_EQ(s.con.cell(21, 7).attr, 0x0F);
   EXPECT_EQ(s.con.cell(21, 21).attr, 0x70);
   EXPECT_EQ(s.record[line_spacing], 10);
@@ -136,10 +122,9 @@ TEST(CategoryLoops, LeftFromAValueMenuLeavesTheCategoryMenuWhole) {
   for (const Setting& setting : SETTINGS) {
     if (setting.kind == SettingKind::page && setting.menu != chain_of(setting).front().menu) continue;
     SCOPED_TRACE(setting.name);
-    const Keys to_row =
-        k::down * steps(4, main_row_of(setting.category)) + k::enter + k::down * steps(4, setting.row);
-    Session before(to_row);
-    Session after(to_row + k::right + k::down + k::up + k::left);
+    const Keys to_row = DOWN * steps(4, main_row_of(setting.category)) + ENTER + DOWN * steps(4, setting.row);
+    Model before(to_row);
+    Model after(to_row + RIGHT + DOWN + UP + LEFT);
     ASSERT_FALSE(after.ended);
     expect_screens_alike(after.con, before.con, setting.name);
     EXPECT_EQ(after.con.window(), (Window{19, 4, 34, 22}));
@@ -150,9 +135,9 @@ TEST(CategoryLoops, LeftFromACategoryReturnsToTheMainMenuOnIt) {
   InTempDir dir;
   for (const Category& c : CATEGORIES) {
     SCOPED_TRACE(c.menu->name);
-    const Keys to_row = k::down * steps(4, c.main_row);
-    Session before(to_row);
-    Session after(to_row + k::enter + k::down + k::left);
+    const Keys to_row = DOWN * steps(4, c.main_row);
+    Model before(to_row);
+    Model after(to_row + ENTER + DOWN + LEFT);
     expect_screens_alike(after.con, before.con, c.menu->name);
     for (int col = 21; col <= 45; ++col)
       for (int row = 4; row <= 22; ++row)
@@ -166,7 +151,7 @@ TEST(CategoryLoops, TildeInAValueMenuEndsAtOnceWithoutStoring) {
     if (setting.kind == SettingKind::page) continue;
     SCOPED_TRACE(setting.name);
     InTempDir dir;
-    Session s(open_setting(setting.field) + k::down + k::tilde + k::enter);
+    Model s(open_setting(setting.field) + DOWN + TILDE + ENTER);
     ASSERT_TRUE(s.ended);
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.record, DEFAULT_SETTINGS);
@@ -180,7 +165,7 @@ TEST(CategoryLoops, TildeInAValueMenuEndsAtOnceWithoutStoring) {
 
 TEST(CategoryLoops, TildeInACategoryMenuIsIgnored) {
   InTempDir dir;
-  Session s(k::enter + k::tilde + k::down);
+  Model s(ENTER + TILDE + DOWN);
   EXPECT_FALSE(s.ended);
   EXPECT_EQ(s.con.cell(21, 9).attr, 0x0F);
 }
@@ -194,46 +179,46 @@ struct PagedCase {
 };
 
 TEST(PagedChains, StoreOneByteAPageAndMoreInThePagesBefore) {
-  const Keys more = k::up;  // row 2 -> MORE on a full page
+  const Keys more = UP;  // row 2 -> MORE on a full page
   const PagedCase cases[] = {
       {"CINEMA",
        font_page1,
-       more + k::enter + k::down + k::left + k::left,
+       more + ENTER + DOWN + LEFT + LEFT,
        {{font_page1, 18}, {font_page2, 4}, {font_page3, 2}}},
       {"CINEMA, then COURIER on page 1",
        font_page1,
-       more + k::enter + k::down + k::left + k::down * 3 + k::left,
+       more + ENTER + DOWN + LEFT + DOWN * 3 + LEFT,
        {{font_page1, 6}, {font_page2, 4}}},
       {"FIRENZE",
        font_page1,
-       more + k::enter + k::up + k::bytes("~") + k::down * 2 + k::left * 3,
+       more + ENTER + UP + bytes("~") + DOWN * 2 + LEFT * 3,
        {{font_page1, 18}, {font_page2, 18}, {font_page3, 6}}},
       {"LEGAL",
        intl_set_page1,
-       more + k::enter + k::up * 2 + k::left + k::left,
+       more + ENTER + UP * 2 + LEFT + LEFT,
        {{intl_set_page1, 18}, {intl_set_page2, 16}, {intl_set_page3, 2}}},
       {"OPTION 3",
        intl_set_page1,
-       more + k::right + k::up + k::right + k::up + k::left * 3,
+       more + RIGHT + UP + RIGHT + UP + LEFT * 3,
        {{intl_set_page1, 18}, {intl_set_page2, 18}, {intl_set_page3, 6}}},
       {"3 inches",
        page_length_page1,
-       k::down * 5 + k::enter + k::up + k::left + k::left,
+       DOWN * 5 + ENTER + UP + LEFT + LEFT,
        {{page_length_page1, 18}, {page_length_page2, 16}}},
-      {"MORE then Left on font page 1", font_page1, more + k::left, {{font_page1, 18}, {font_page2, 2}}},
+      {"MORE then Left on font page 1", font_page1, more + LEFT, {{font_page1, 18}, {font_page2, 2}}},
       {"CINEMA, then back to TMS-ROMN",
        font_page1,
-       more + k::enter + k::down + k::left + k::down + k::left,
+       more + ENTER + DOWN + LEFT + DOWN + LEFT,
        {{font_page1, 2}, {font_page2, 4}}},
       {"Tab then K leaves a page",
        font_page1,
-       more + k::enter + k::bytes("\tP\tK\tK"),
+       more + ENTER + bytes("\tP\tK\tK"),
        {{font_page1, 18}, {font_page2, 4}}},
   };
   for (const PagedCase& c : cases) {
     SCOPED_TRACE(c.what);
     InTempDir dir;
-    Session s(open_setting(c.first) + c.keys + k::left + save_from_main(c.first));
+    Model s(open_setting(c.first) + c.keys + LEFT + save_from_main(c.first));
     ASSERT_FALSE(s.ended);
     SettingsRecord want = DEFAULT_SETTINGS;
     for (auto [byte, value] : c.bytes) want[byte] = value;
@@ -245,7 +230,7 @@ TEST(PagedChains, StoreOneByteAPageAndMoreInThePagesBefore) {
 
 TEST(PagedChains, PagesCascadeWithMoreHighlightedOnThePagesToTheirLeft) {
   InTempDir dir;
-  Session s(open_setting(font_page1) + k::up + k::enter + k::up + k::enter);
+  Model s(open_setting(font_page1) + UP + ENTER + UP + ENTER);
   ASSERT_FALSE(s.ended);
   EXPECT_EQ(s.con.window(), (Window{61, 4, 76, 22}));
   EXPECT_EQ(text_at(s.con, 35, 21, 12), "MORE        ");
@@ -261,18 +246,18 @@ TEST(PagedChains, PagesCascadeWithMoreHighlightedOnThePagesToTheirLeft) {
 TEST(PagedChains, LeftStepsBackOnePageAtATime) {
   InTempDir dir;
   const Keys to_font = open_setting(font_page1);
-  Session page1_more(to_font + k::up);
-  Session page2_more(to_font + k::up + k::enter + k::up);
-  Session category(k::down + k::enter + k::down);  // FONT menu on LQ/SLQ FONT
-  const Keys deep = to_font + k::up + k::enter + k::up + k::enter + k::down * 2;
-  Session back3(deep + k::left);
-  expect_screens_alike(back3.con, page2_more.con, "Left on page 3", 62, 23);
+  Model page1_more(to_font + UP);
+  Model page2_more(to_font + UP + ENTER + UP);
+  Model category(DOWN + ENTER + DOWN);  // FONT menu on LQ/SLQ FONT
+  const Keys deep = to_font + UP + ENTER + UP + ENTER + DOWN * 2;
+  Model back3(deep + LEFT);
+  expect_screens_alike(back3.con, page2_more.con, "Left on page 3", CellAt{62, 23});
   EXPECT_EQ(back3.con.cell(62, 23).attr >> 4, BLACK);
   EXPECT_EQ(back3.record[font_page3], 6);
   EXPECT_EQ(back3.record[font_page2], 18);
-  Session back2(deep + k::left * 2);
+  Model back2(deep + LEFT * 2);
   expect_screens_alike(back2.con, page1_more.con, "Left on page 2");
-  Session back1(deep + k::left * 3);
+  Model back1(deep + LEFT * 3);
   expect_screens_alike(back1.con, category.con, "Left on page 1");
   EXPECT_EQ(back1.record[font_page1], 18);
 }
@@ -280,8 +265,7 @@ TEST(PagedChains, LeftStepsBackOnePageAtATime) {
 TEST(PagedChains, AReopenedLaterPageStartsOnItsOwnByte) {
   InTempDir dir;
   // CINEMA chosen, then TMS-ROMN on page 1: page 2 opened again starts on CINEMA.
-  Session s(open_setting(font_page1) + k::up + k::enter + k::down + k::left + k::down + k::left + k::right +
-            k::up + k::enter);
+  Model s(open_setting(font_page1) + UP + ENTER + DOWN + LEFT + DOWN + LEFT + RIGHT + UP + ENTER);
   EXPECT_EQ(text_at(s.con, 49, 7, 12), "CINEMA      ");
   EXPECT_EQ(s.con.cell(49, 7).attr, 0x0F);
   EXPECT_EQ(s.record[font_page1], 2);
@@ -289,10 +273,10 @@ TEST(PagedChains, AReopenedLaterPageStartsOnItsOwnByte) {
 
 TEST(PagedChains, TildeOnMoreOpensTheNextPageAndElsewhereEnds) {
   InTempDir dir;
-  Session more(open_setting(page_length_page1) + k::down * 5 + k::tilde);
+  Model more(open_setting(page_length_page1) + DOWN * 5 + TILDE);
   EXPECT_FALSE(more.ended);
   EXPECT_EQ(more.con.window(), (Window{47, 4, 62, 22}));
-  Session end(open_setting(page_length_page1) + k::down * 5 + k::tilde + k::down + k::tilde);
+  Model end(open_setting(page_length_page1) + DOWN * 5 + TILDE + DOWN + TILDE);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.record, DEFAULT_SETTINGS);
@@ -304,11 +288,11 @@ TEST(CategoryLoops, ReservedBytesNeverChange) {
   Keys script;
   for (const Category& c : CATEGORIES)
     for (const MenuItem& i : c.menu->items) {
-      script = script + k::down * steps(4, c.main_row) + k::enter + k::down * steps(4, i.row) + k::right +
-               k::down * 3 + k::left;
-      script = script + k::left * 3 + k::up * steps(4, c.main_row);
+      script =
+          script + DOWN * steps(4, c.main_row) + ENTER + DOWN * steps(4, i.row) + RIGHT + DOWN * 3 + LEFT;
+      script = script + LEFT * 3 + UP * steps(4, c.main_row);
     }
-  Session s(script);
+  Model s(script);
   ASSERT_FALSE(s.ended);
   EXPECT_EQ(s.record[32], 0);
   EXPECT_EQ(s.record[33], 0);

@@ -13,28 +13,16 @@
 namespace vsw {
 namespace {
 
-using namespace vsw::testing;
+using namespace vsw::testkit;
 namespace fs = std::filesystem;
 
-const Keys SAVE = k::down * 6 + k::enter;
-const Keys EXIT = k::up + k::enter;
+const Keys SAVE = DOWN * 6 + ENTER;
+const Keys EXIT = UP + ENTER;
 const std::string DEFAULT_FILE(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end());
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void expect_screens_alike(const Console& got, const Console& want, const char* what) {
-  for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c)
-      ASSERT_TRUE(looks_alike(got.cell(c, r), want.cell(c, r))) << what << ": cell " << c << "," << r << "\n"
-                                                                << got.to_text();
-}
 
 TEST(Save, WritesTheDefaultsAndRunsTheSiblingOnce) {
   InTempDir dir;
-  Session s(SAVE);
+  Model s(SAVE);
   ASSERT_FALSE(s.ended);
   ASSERT_EQ(s.shell.commands, std::vector<std::string>{"WRTSET.EXE"});
   EXPECT_EQ(s.shell.files[0], DEFAULT_FILE);  // complete before the sibling starts
@@ -42,7 +30,7 @@ TEST(Save, WritesTheDefaultsAndRunsTheSiblingOnce) {
   EXPECT_EQ(read_file(HANDOFF_FILE), DEFAULT_FILE);
   EXPECT_EQ(fs::status(HANDOFF_FILE).permissions() & fs::perms::others_read, fs::perms::others_read);
   // Nothing but the highlight changed; it stands on SAVE.
-  Session on_save(k::down * 6);
+  Model on_save(DOWN * 6);
   expect_screens_alike(s.con, on_save.con, "after SAVE");
   EXPECT_EQ(s.con.window(), (Window{5, 4, 25, 24}));
   // No stray temporary file is left beside it.
@@ -54,7 +42,7 @@ TEST(Save, WritesTheDefaultsAndRunsTheSiblingOnce) {
 TEST(Save, TwiceInARowOverwritesWithTheLaterRecord) {
   InTempDir dir;
   // SAVE, then EMULATION set to IBM, then SAVE again.
-  Session s(SAVE + k::up * 6 + k::enter + k::right + k::down + k::left + k::left + k::down * 6 + k::enter);
+  Model s(SAVE + UP * 6 + ENTER + RIGHT + DOWN + LEFT + LEFT + DOWN * 6 + ENTER);
   ASSERT_EQ(s.shell.files.size(), 2U);
   EXPECT_EQ(s.shell.files[0], DEFAULT_FILE);
   std::string second = DEFAULT_FILE;
@@ -68,7 +56,7 @@ TEST(Save, ReplacesASymbolicLinkInsteadOfFollowingIt) {
   InTempDir dir;
   { std::ofstream("target") << "keep me"; }
   fs::create_symlink("target", HANDOFF_FILE);
-  Session s(SAVE);
+  Model s(SAVE);
   EXPECT_FALSE(fs::is_symlink(HANDOFF_FILE));
   EXPECT_EQ(read_file(HANDOFF_FILE), DEFAULT_FILE);
   EXPECT_EQ(read_file("target"), "keep me");
@@ -94,7 +82,7 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
       std::cout << "skipped: this user may write into a read-only folder\n";
       continue;
     }
-    Session s(k::down + k::enter + k::right + k::down + k::left + k::left + k::down * 5 + k::enter);
+    Model s(DOWN + ENTER + RIGHT + DOWN + LEFT + LEFT + DOWN * 5 + ENTER);
     ASSERT_FALSE(s.ended);
     EXPECT_TRUE(s.shell.commands.empty());
     const std::string screen = s.con.to_text();
@@ -106,9 +94,8 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
     EXPECT_EQ(s.record, want);
 
     // One key brings the main menu back on SAVE: the Up arrow is one key, so the Down after it moves to EXIT.
-    Session back(k::down + k::enter + k::right + k::down + k::left + k::left + k::down * 5 + k::enter +
-                 k::up + k::down);
-    Session on_exit(k::down * 7);
+    Model back(DOWN + ENTER + RIGHT + DOWN + LEFT + LEFT + DOWN * 5 + ENTER + UP + DOWN);
+    Model on_exit(DOWN * 7);
     expect_screens_alike(back.con, on_exit.con, "after the failure");
     EXPECT_EQ(back.record, want);
     chmod(".", 0755);
@@ -162,16 +149,16 @@ TEST(Save, ALongReasonWrapsInsideTheDialog) {
 
 TEST(Exit, EscapeLeavesNoTraceAndHighlightsExit) {
   InTempDir dir;
-  Session s(EXIT + k::esc);
+  Model s(EXIT + ESCAPE);
   ASSERT_FALSE(s.ended);
-  Session on_exit(k::up);
+  Model on_exit(UP);
   expect_screens_alike(s.con, on_exit.con, "after Escape");
   EXPECT_EQ(s.con.window(), (Window{5, 4, 20, 22}));
 }
 
 TEST(Exit, TheDialogShowsItsTextsAndIgnoresEveryOtherKey) {
   InTempDir dir;
-  Session s(EXIT + k::down + k::left + k::bytes("~ab\b\t") + Keys{200, 0, 72});
+  Model s(EXIT + DOWN + LEFT + bytes("~ab\b\t") + bytes({200, 0, 72}));
   ASSERT_FALSE(s.ended);
   EXPECT_EQ(text_at(s.con, 36, 5, 23), "EXIT VSW SET-UP UTILITY");
   EXPECT_EQ(text_at(s.con, 22, 8, 51), "Do You Really Want To Leave The VSW Set-Up Utility?");
@@ -186,8 +173,7 @@ TEST(Exit, TheDialogShowsItsTextsAndIgnoresEveryOtherKey) {
 TEST(Exit, EnterEndsWithoutWritingAndKeepsAnEarlierFile) {
   InTempDir dir;
   // SAVE, edit EMULATION, then EXIT confirmed: the file holds the first SAVE only.
-  Session s(SAVE + k::up * 6 + k::enter + k::right + k::down + k::left + k::left + k::up + k::enter +
-            k::enter + k::down);
+  Model s(SAVE + UP * 6 + ENTER + RIGHT + DOWN + LEFT + LEFT + UP + ENTER + ENTER + DOWN);
   ASSERT_TRUE(s.ended);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.keys.remaining(), 2U);
@@ -197,10 +183,10 @@ TEST(Exit, EnterEndsWithoutWritingAndKeepsAnEarlierFile) {
 
 TEST(Exit, EachByteOfAnExtendedKeyCountsOnItsOwn) {
   InTempDir dir;
-  Session esc(EXIT + Keys{0, KEY_ESCAPE});  // a scan code of 27 declines
+  Model esc(EXIT + bytes({0, KEY_ESCAPE}));  // a scan code of 27 declines
   EXPECT_FALSE(esc.ended);
   EXPECT_EQ(esc.con.cell(7, 21).attr, 0x0F);
-  Session enter(EXIT + Keys{0, KEY_ENTER});
+  Model enter(EXIT + bytes({0, KEY_ENTER}));
   EXPECT_TRUE(enter.ended);
 }
 

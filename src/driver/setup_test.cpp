@@ -9,14 +9,14 @@
 namespace vsw {
 namespace {
 
-using namespace vsw::testing;
+using namespace vsw::testkit;
 
 uint8_t bg(const Console& con, int c, int r) { return static_cast<uint8_t>(con.cell(c, r).attr >> 4); }
 uint8_t fg(const Console& con, int c, int r) { return con.cell(c, r).attr & 0x0F; }
 
 TEST(StartUp, DrawsTheScreenFrameTitleLegendAndMainMenu) {
   InTempDir dir;
-  Session s(k::none);
+  Model s(Keys{});
   const Console& con = s.con;
   ASSERT_FALSE(s.ended);
   EXPECT_EQ(con.cursor_shape(), CURSOR_HIDDEN);
@@ -77,23 +77,23 @@ TEST(MainMenu, Keys) {
     int highlighted;
   };
   const Case cases[] = {
-      {"Down", k::down, 6},
-      {"Down on EXIT wraps to COMMAND", k::down * 8, 4},
-      {"Up on COMMAND wraps to EXIT", k::up, 18},
-      {"Up twice", k::up * 2, 16},
-      {"Left, Escape, Backspace", k::left + k::esc + k::bytes("\b"), 4},
-      {"printable keys and tilde", k::bytes("~aZ 9"), 4},
-      {"bytes 128 to 255", Keys{128, 200, 255, 0xE0, 80}, 4},
-      {"Tab then P moves down", k::bytes("\tP"), 6},
-      {"Ctrl+A then H moves up", k::bytes("\x01H"), 18},
-      {"Ctrl+C then P is a scan code too", Keys{3, 'P'}, 6},
-      {"Tab then X is swallowed", k::bytes("\tXP"), 4},
-      {"an unknown scan code", Keys{0, 59, 0, 133}, 4},
-      {"Delete leads a key", Keys{127, 'P'}, 6},
+      {"Down", DOWN, 6},
+      {"Down on EXIT wraps to COMMAND", DOWN * 8, 4},
+      {"Up on COMMAND wraps to EXIT", UP, 18},
+      {"Up twice", UP * 2, 16},
+      {"Left, Escape, Backspace", LEFT + ESCAPE + bytes("\b"), 4},
+      {"printable keys and tilde", bytes("~aZ 9"), 4},
+      {"bytes 128 to 255", bytes({128, 200, 255, 0xE0, 80}), 4},
+      {"Tab then P moves down", bytes("\tP"), 6},
+      {"Ctrl+A then H moves up", bytes("\x01H"), 18},
+      {"Ctrl+C then P is a scan code too", bytes({3, 'P'}), 6},
+      {"Tab then X is swallowed", bytes("\tXP"), 4},
+      {"an unknown scan code", bytes({0, 59, 0, 133}), 4},
+      {"Delete leads a key", bytes({127, 'P'}), 6},
   };
   for (const Case& c : cases) {
     InTempDir dir;
-    Session s(c.keys);
+    Model s(c.keys);
     ASSERT_FALSE(s.ended) << c.what;
     EXPECT_EQ(main_highlight(s.con), c.highlighted) << c.what;
     // Every label stays on its own row.
@@ -103,9 +103,9 @@ TEST(MainMenu, Keys) {
 }
 
 TEST(MainMenu, RightAndEnterChooseAlike) {
-  for (const Keys& choose : {k::enter, k::right, k::bytes("\tM")}) {
+  for (const Keys& choose : {Keys(ENTER), Keys(RIGHT), bytes("\tM")}) {
     InTempDir dir;
-    Session s(k::down * 4 + choose);  // PAPER
+    Model s(DOWN * 4 + choose);  // PAPER
     EXPECT_EQ(text_at(s.con, 21, 5, 5), "PAPER");
     EXPECT_EQ(s.con.cell(7, 15).attr, 0x0F);  // the chosen item stays highlighted
     EXPECT_EQ(s.con.window(), (Window{19, 4, 34, 22}));
@@ -123,7 +123,7 @@ TEST(MainMenu, DrawAndRunByName) {
 
 TEST(Shutdown, LeavesABlackScreenAndTheNormalCursor) {
   InTempDir dir;
-  Session s(k::up + k::enter + k::enter);  // EXIT, confirmed
+  Model s(UP + ENTER + ENTER);  // EXIT, confirmed
   ASSERT_TRUE(s.ended);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.con.cursor_shape(), CURSOR_NORMAL);
@@ -137,7 +137,7 @@ TEST(Shutdown, EndOfInputTakesTheSamePath) {
   ScriptedKeys keys{0, SCAN_DOWN};
   keys.close_at_end(true);
   Console con(keys);
-  FakeShell shell;
+  RecordingShell shell;
   SettingsRecord record{};
   EXPECT_EQ(run_setup(con, shell, record), 0);
   for (const Cell& c : con.cells()) ASSERT_EQ(c, (Cell{' ', 0x0F}));
@@ -147,11 +147,11 @@ TEST(Shutdown, EndOfInputTakesTheSamePath) {
 TEST(StartUp, EveryRunStartsFromTheDefaultsWithLastChoiceCleared) {
   InTempDir dir;
   {
-    Session s(k::enter + k::right + k::down + k::left);  // EMULATION: IBM
+    Model s(ENTER + RIGHT + DOWN + LEFT);  // EMULATION: IBM
     EXPECT_EQ(s.record[emulation], 4);
   }
   last_choice = 99;
-  Session s(k::none);
+  Model s(Keys{});
   EXPECT_EQ(s.record, DEFAULT_SETTINGS);
   EXPECT_EQ(last_choice, 0);
 }

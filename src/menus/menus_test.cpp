@@ -7,9 +7,12 @@
 
 #include "screen/draw.h"
 #include "screen/scripted_keys.h"
+#include "testkit/keys.h"
 
 namespace vsw {
 namespace {
+
+using namespace vsw::testkit;
 
 std::vector<const Menu*> all_menus() { return {std::begin(MENUS), std::end(MENUS)}; }
 
@@ -85,9 +88,9 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     paint_menu(s.con, *menu);
     const int x = menu->column;
     // Down to the last item, Down once more wraps to the first, Up wraps to the last.
-    for (int i = 0; i < n - 1; ++i) s.keys.add(keys::DOWN);
-    s.keys.add(keys::DOWN);
-    s.keys.add(keys::UP);
+    for (int i = 0; i < n - 1; ++i) add(s.keys, DOWN);
+    add(s.keys, DOWN);
+    add(s.keys, UP);
     EXPECT_THROW(run_menu(s.con, *menu, first), ScriptEnded);
     EXPECT_TRUE(s.label_in(x + 2, last + 3, 0x0F));
     for (const MenuItem& i : menu->items) {
@@ -99,7 +102,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
     // And from the last row Down lands on the first.
     Screen t;
     paint_menu(t.con, *menu);
-    t.keys.add(keys::DOWN);
+    add(t.keys, DOWN);
     EXPECT_THROW(run_menu(t.con, *menu, last), ScriptEnded);
     EXPECT_TRUE(t.label_in(x + 2, first + 3, 0x0F));
     EXPECT_TRUE(t.label_in(x + 2, last + 3, 0x70));
@@ -179,10 +182,10 @@ TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
   Screen s;
   paint_menu(s.con, FORM_MENU);
   paint_menu(s.con, OFF_ON_MENU);
-  s.keys.add(keys::DOWN);
+  add(s.keys, DOWN);
   EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, 2), ScriptEnded);
   const auto before = s.con.cells();
-  s.keys.add(keys::LEFT);
+  add(s.keys, LEFT);
   EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), PREVIOUS_MENU);
   EXPECT_EQ(last_choice, 4);
   EXPECT_EQ(s.con.cells(), before);
@@ -210,7 +213,7 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   paint_menu(s.con, MAIN_MENU);
   paint_menu(s.con, PRINT_MENU);
   paint_menu(s.con, PRINT_PITCH_MENU);  // something as far right as column 48
-  s.keys.add(keys::LEFT);
+  add(s.keys, LEFT);
   EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), PREVIOUS_MENU);
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);

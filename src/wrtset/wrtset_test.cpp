@@ -12,14 +12,14 @@
 #include <sstream>
 #include <variant>
 
-#include "driver/test_support.h"
 #include "screen/cp437.h"
+#include "testkit/temp_dir.h"
 
 namespace vsw::wrtset {
 namespace {
 
 namespace fs = std::filesystem;
-using vsw::testing::InTempDir;
+using vsw::testkit::InTempDir;
 
 // A strict reader of the JSON the program writes, so that the tests check
 // that it parses, not only what it looks like.

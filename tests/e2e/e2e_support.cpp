@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "driver/setup.h"
-#include "screen/cp437.h"
 #include "settings/settings_record.h"
+#include "testkit/terminal.h"
 
 namespace vsw::e2e {
 namespace {
@@ -16,101 +16,19 @@ namespace {
 // How much of a mismatch a failure shows; the rest is in the two screens.
 constexpr size_t SHOWN_DIFFERENCES = 20;
 
-class NullShell : public Shell {
- public:
-  void run(const char*) override {}
-};
-
-// Runs the model in its own folder and comes back, whatever happens.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
-
-std::string glyph(char32_t ch) {
-  std::string out = "'";
-  append_utf8(out, ch);
-  return out + "'";
-}
-
-std::string describe(char32_t ch, int fg, int bg) {
-  return glyph(ch) + " fg " + std::to_string(fg) + " bg " + std::to_string(bg);
-}
-
 }  // namespace
 
-Keys operator*(const Key& key, int times) { return Keys(static_cast<size_t>(times), key); }
-
-Keys operator+(Keys a, const Keys& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Keys operator+(Keys a, const Key& b) {
-  a.push_back(b);
-  return a;
-}
-
-std::string names(const Keys& keys) {
-  if (keys.empty()) return "no key";
-  std::string out;
-  for (const Key& key : keys) {
-    if (!out.empty()) out += ", ";
-    if (key.name != nullptr) {
-      out += key.name;
-    } else {
-      out += "'";
-      append_utf8(out, key.ch);
-      out += "'";
-    }
-  }
-  return out;
-}
-
 Model::Model(const Keys& keys, const Fixture& fixture) {
-  for (const Key& key : keys)
-    for (size_t i = 0; i < key.length; ++i) script_.add({key.bytes[i]});
-  const pty::ScratchDir dir("vsw-model");
+  const testkit::TempDir dir("vsw-model");
   const std::filesystem::path work = dir / "work";
   std::filesystem::create_directory(work);
   if (fixture) fixture(work);
-  const InDirectory in(work);
-  NullShell shell;
-  SettingsRecord record{};
-  try {
-    run_setup(con_, shell, record);
-    ended_ = true;
-  } catch (const ScriptEnded&) {
-  }
+  const testkit::InDirectory in(work);
+  model_ = std::make_unique<testkit::Model>(keys);
 }
 
 std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area) {
-  std::vector<std::string> out;
-  for (int row = area.top; row <= area.bottom; ++row) {
-    for (int column = area.left; column <= area.right; ++column) {
-      const Cell& want = model.cell(column, row);
-      const char32_t ch = cp437_to_unicode(want.ch);
-      const int fg = want.attr & 0x0F;
-      const int bg = (want.attr >> 4) & 0x07;
-      const pty::ScreenCell got = term.cell(column, row);
-      // A blank shows no foreground: only its background counts.
-      if (got.ch == ch && (got.fg == fg || ch == U' ') && got.bg == bg) continue;
-      out.push_back("column " + std::to_string(column) + ", row " + std::to_string(row) + ": shows " +
-                    describe(got.ch, got.fg, got.bg) + ", the console has " + describe(ch, fg, bg));
-    }
-  }
-  return out;
+  return testkit::differences(testkit::looks_of(term), model, area);
 }
 
 int row_containing(const pty::PtyTerminal& term, const std::string& text) {
@@ -173,14 +91,11 @@ void Session::press(const Keys& keys) {
   for (const Key& key : keys) press(key);
 }
 
-std::string Session::press_unseen(const Key& key) {
-  return key.key != VTERM_KEY_NONE ? term_.press(key.key, key.mod) : term_.type(key.ch, key.mod);
-}
+std::string Session::press_unseen(const Key& key) { return testkit::press(term_, key); }
 
 ::testing::AssertionResult Session::shows_model(Area area) {
   const Model model(keys_, fixture_);
-  const bool whole =
-      area.left == 1 && area.top == 1 && area.right == SCREEN_COLUMNS && area.bottom == SCREEN_ROWS;
+  const bool whole = area.whole_screen();
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
   const auto matches = [&](const pty::PtyTerminal& t) {
     return differences(t, model.console(), area).empty() && (!whole || t.cursor_visible() != hidden);
@@ -250,23 +165,6 @@ std::string Session::press_unseen(const Key& key) {
                       WAIT, "the normal screen with the cursor visible");
   if (!shown) return ::testing::AssertionFailure() << shown.report;
   return ::testing::AssertionSuccess();
-}
-
-std::string file_content(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string hex_of(const std::string& bytes) {
-  static const char* const DIGITS = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!out.empty()) out += ' ';
-    out += DIGITS[b >> 4];
-    out += DIGITS[b & 15];
-  }
-  return out;
 }
 
 }  // namespace vsw::e2e

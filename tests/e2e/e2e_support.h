@@ -1,22 +1,25 @@
 // The utility on a real terminal, checked against the in-memory console
-// driven by the same keys: keys with both their terminal and their console
-// form, the model run, the cell-by-cell comparison and a test session.
+// driven by the same keys: the model run in a folder of its own, the
+// cell-by-cell comparison and a test session. Keys, the model and the
+// comparison themselves come from the test kit.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "harness/pty_terminal.h"
 #include "harness/scratch_dir.h"
 #include "screen/console.h"
-#include "screen/scripted_keys.h"
+#include "testkit/compare.h"
+#include "testkit/keys.h"
+#include "testkit/model.h"
+#include "testkit/temp_dir.h"
 
 namespace vsw::e2e {
 
@@ -25,33 +28,23 @@ using namespace std::chrono_literals;
 // Generous: the tests run under AddressSanitizer too.
 inline constexpr std::chrono::milliseconds WAIT = 5s;
 
-// A key as the user presses it, and the bytes the console hands the program for it.
-struct Key {
-  const char* name;  // nullptr: the key's character
-  VTermKey key;      // VTERM_KEY_NONE: a character key
-  char32_t ch;
-  VTermModifier mod;
-  uint8_t length;
-  std::array<uint8_t, 2> bytes;
-};
-
-inline constexpr Key UP{"Up", VTERM_KEY_UP, 0, VTERM_MOD_NONE, 2, {0, SCAN_UP}};
-inline constexpr Key DOWN{"Down", VTERM_KEY_DOWN, 0, VTERM_MOD_NONE, 2, {0, SCAN_DOWN}};
-inline constexpr Key LEFT{"Left", VTERM_KEY_LEFT, 0, VTERM_MOD_NONE, 2, {0, SCAN_LEFT}};
-inline constexpr Key RIGHT{"Right", VTERM_KEY_RIGHT, 0, VTERM_MOD_NONE, 2, {0, SCAN_RIGHT}};
-inline constexpr Key ENTER{"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE, 1, {KEY_ENTER, 0}};
-inline constexpr Key ESCAPE{"Escape", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE, 1, {KEY_ESCAPE, 0}};
-inline constexpr Key CTRL_C{"Ctrl+C", VTERM_KEY_NONE, U'c', VTERM_MOD_CTRL, 1, {3, 0}};
-constexpr Key character(char ch) {
-  return {
-      nullptr, VTERM_KEY_NONE, static_cast<char32_t>(ch), VTERM_MOD_NONE, 1, {static_cast<uint8_t>(ch), 0}};
-}
-
-using Keys = std::vector<Key>;
-Keys operator*(const Key& key, int times);
-Keys operator+(Keys a, const Keys& b);
-Keys operator+(Keys a, const Key& b);
-std::string names(const Keys& keys);
+// Keys from the shared vocabulary: UP, DOWN * 6 + ENTER, character('~');
+// bytes("...") goes to the program as those raw bytes.
+using testkit::BACKSPACE;
+using testkit::bytes;
+using testkit::character;
+using testkit::CTRL_C;
+using testkit::DOWN;
+using testkit::ENTER;
+using testkit::ESCAPE;
+using testkit::Key;
+using testkit::Keys;
+using testkit::LEFT;
+using testkit::names;
+using testkit::RIGHT;
+using testkit::TAB;
+using testkit::TILDE;
+using testkit::UP;
 
 // What a test puts into the working folder before the run.
 using Fixture = std::function<void(const std::filesystem::path& work)>;
@@ -62,20 +55,16 @@ using Fixture = std::function<void(const std::filesystem::path& work)>;
 class Model {
  public:
   Model(const Keys& keys, const Fixture& fixture);
-  const Console& console() const { return con_; }
-  bool ended() const { return ended_; }
+  const Console& console() const { return model_->con; }
+  bool ended() const { return model_->ended; }
 
  private:
-  ScriptedKeys script_;
-  Console con_{script_};
-  bool ended_ = false;
+  std::unique_ptr<testkit::Model> model_;
 };
 
 // A rectangle of screen cells, 1-based and inclusive.
-struct Area {
-  int left = 1, top = 1, right = SCREEN_COLUMNS, bottom = SCREEN_ROWS;
-};
-inline constexpr Area WHOLE_SCREEN{};
+using testkit::Area;
+using testkit::WHOLE_SCREEN;
 // The main menu box with its shadow.
 inline constexpr Area MAIN_MENU_AREA{4, 4, 20, 23};
 
@@ -156,7 +145,7 @@ int row_containing(const pty::PtyTerminal& term, const std::string& text);
 ::testing::AssertionResult gives_terminal_back(pty::PtyTerminal& term);
 
 // A file's whole content, and bytes as hexadecimal pairs for messages.
-std::string file_content(const std::filesystem::path& file);
-std::string hex_of(const std::string& bytes);
+inline std::string file_content(const std::filesystem::path& file) { return testkit::read_file(file); }
+inline std::string hex_of(const std::string& bytes) { return testkit::hex(bytes); }
 
 }  // namespace vsw::e2e

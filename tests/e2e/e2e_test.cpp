@@ -31,21 +31,8 @@ const std::string DEFAULT_FILE_IMAGE = {
 // From the start, Down six times reaches SAVE.
 const Keys TO_SAVE(6, DOWN);
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string hex(const std::string& bytes) {
-  static const char* const DIGITS = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += DIGITS[b >> 4];
-    out += DIGITS[b & 15];
-  }
-  return out;
-}
+using testkit::hex;
+using testkit::read_file;
 
 std::string text_of(pty::PtyTerminal& term, int column, int row, int length) {
   std::string out;

@@ -13,8 +13,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "screen/cp437.h"
 
@@ -134,6 +138,7 @@ PtyTerminal::~PtyTerminal() {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  close_pipes();
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   vterm_free(vt_);
@@ -152,9 +157,49 @@ std::map<std::string, std::string> inherited_environment() {
   return vars;
 }
 
+namespace {
+
+// Fields of /proc/<pid>/stat after the command name: [0] is the state.
+std::vector<std::string> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = all.rfind(')');
+  std::vector<std::string> fields;
+  if (name_end == std::string::npos) return fields;
+  std::istringstream rest(all.substr(name_end + 1));
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+char process_state(pid_t pid) {
+  const std::vector<std::string> fields = proc_stat(pid);
+  return fields.empty() ? '?' : fields[0][0];
+}
+
+pid_t foreground_group(pid_t pid) {
+  const std::vector<std::string> fields = proc_stat(pid);
+  return fields.size() > 5 ? static_cast<pid_t>(std::stol(fields[5])) : -1;
+}
+
+uint64_t bytes_read(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string key; in >> key;) {
+    uint64_t value = 0;
+    in >> value;
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
 void PtyTerminal::start(const Launch& launch) {
   if (running()) throw std::runtime_error("the terminal already runs a program");
+  if (hung_up()) throw std::runtime_error("the terminal has been hung up");
   if (launch.argv.empty()) throw std::runtime_error("no program to start");
+  close_pipes();
+  piped_stdout_.clear();
+  piped_stderr_.clear();
 
   // Everything the child needs is built here: between fork and exec only
   // async-signal-safe calls are allowed.
@@ -164,6 +209,7 @@ void PtyTerminal::start(const Launch& launch) {
   vars["LC_ALL"] = launch.locale;
   if (launch.path) vars["PATH"] = *launch.path;
   for (const auto& [key, value] : launch.env) vars[key] = value;
+  for (const std::string& key : launch.unset) vars.erase(key);
   std::vector<std::string> env_strings;
   for (const auto& [key, value] : vars) env_strings.push_back(key + "=" + value);
   std::vector<char*> envp;
@@ -181,25 +227,64 @@ void PtyTerminal::start(const Launch& launch) {
   if (slave_name == nullptr) throw std::runtime_error(errno_text("ptsname"));
   const std::string slave_path = slave_name;
 
+  // The child's end of each redirected stream, by stream number; -1 for the pty.
+  std::array<int, 3> redirect = {-1, -1, -1};
+  const auto close_redirects = [&] {
+    for (int& fd : redirect)
+      if (fd >= 0) close(std::exchange(fd, -1));
+  };
+  const std::array<Stream, 3> streams = {launch.stdin_from, launch.stdout_to, launch.stderr_to};
+  for (size_t n = 0; n < streams.size(); ++n) {
+    if (streams[n] == Stream::dev_null) {
+      redirect[n] = open("/dev/null", O_RDWR | O_CLOEXEC);
+    } else if (streams[n] == Stream::pipe) {
+      if (n == 0) {
+        close_redirects();
+        throw std::runtime_error("standard input cannot come from a pipe");
+      }
+      std::array<int, 2> ends{};
+      if (pipe2(ends.data(), O_CLOEXEC) == 0) {
+        fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+        (n == 1 ? stdout_pipe_ : stderr_pipe_) = ends[0];
+        redirect[n] = ends[1];
+      }
+    } else {
+      continue;
+    }
+    if (redirect[n] < 0) {
+      const std::string error = errno_text("redirecting a standard stream");
+      close_redirects();
+      close_pipes();
+      throw std::runtime_error(error);
+    }
+  }
+  std::vector<int> ignored = launch.ignored_signals;
+
   last_output_ = Clock::now();
   const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error(errno_text("fork"));
+  if (pid < 0) {
+    const std::string error = errno_text("fork");
+    close_redirects();
+    close_pipes();
+    throw std::runtime_error(error);
+  }
   if (pid == 0) {
     setsid();
     const int tty = open(slave_path.c_str(), O_RDWR);
     if (tty < 0) _exit(126);
     ioctl(tty, TIOCSCTTY, 0);
-    dup2(tty, 0);
-    dup2(tty, 1);
-    dup2(tty, 2);
+    for (int n = 0; n < 3; ++n)
+      dup2(redirect[static_cast<size_t>(n)] >= 0 ? redirect[static_cast<size_t>(n)] : tty, n);
     if (tty > 2) close(tty);
     close_range(3, UINT_MAX, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) sigaction(s, &dfl, nullptr);
+    struct sigaction action {};
+    for (int s = 1; s < NSIG; ++s) {
+      action.sa_handler = std::find(ignored.begin(), ignored.end(), s) != ignored.end() ? SIG_IGN : SIG_DFL;
+      sigaction(s, &action, nullptr);
+    }
     if (!launch.working_dir.empty() && chdir(launch.working_dir.c_str()) != 0) {
       write_all_raw(2, dir_failure.c_str());
       _exit(126);
@@ -208,8 +293,39 @@ void PtyTerminal::start(const Launch& launch) {
     write_all_raw(2, failure.c_str());
     _exit(127);
   }
+  close_redirects();
   pid_ = pid;
   exit_ = {};
+}
+
+void PtyTerminal::hang_up() {
+  if (master_ >= 0) close(std::exchange(master_, -1));
+  to_program_.clear();
+}
+
+bool PtyTerminal::read_pipes() {
+  bool got = false;
+  for (auto [fd, text] :
+       {std::pair{&stdout_pipe_, &piped_stdout_}, std::pair{&stderr_pipe_, &piped_stderr_}}) {
+    std::array<char, 4096> buffer;
+    while (*fd >= 0) {
+      const ssize_t n = read(*fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;  // nothing more for now
+      if (n == 0) {
+        close(std::exchange(*fd, -1));  // every writer has gone
+        break;
+      }
+      text->append(buffer.data(), static_cast<size_t>(n));
+      got = true;
+    }
+  }
+  return got;
+}
+
+void PtyTerminal::close_pipes() {
+  for (int* fd : {&stdout_pipe_, &stderr_pipe_})
+    if (*fd >= 0) close(std::exchange(*fd, -1));
 }
 
 bool PtyTerminal::running() {
@@ -251,20 +367,22 @@ void PtyTerminal::flush_input() {
   }
 }
 
-std::string PtyTerminal::press(VTermKey key, VTermModifier mod) {
-  const size_t before = to_program_.size();
-  vterm_keyboard_key(vt_, key, mod);
+std::string PtyTerminal::send_encoded(size_t before) {
   std::string sent = to_program_.substr(before);
   flush_input();
   return sent;
 }
 
+std::string PtyTerminal::press(VTermKey key, VTermModifier mod) {
+  const size_t before = to_program_.size();
+  vterm_keyboard_key(vt_, key, mod);
+  return send_encoded(before);
+}
+
 std::string PtyTerminal::type(char32_t ch, VTermModifier mod) {
   const size_t before = to_program_.size();
   vterm_keyboard_unichar(vt_, ch, mod);
-  std::string sent = to_program_.substr(before);
-  flush_input();
-  return sent;
+  return send_encoded(before);
 }
 
 std::string PtyTerminal::type_text(std::string_view utf8) {
@@ -280,11 +398,17 @@ void PtyTerminal::send_bytes(std::string_view bytes) {
 
 bool PtyTerminal::pump(milliseconds timeout) {
   flush_input();
-  pollfd fds{master_, static_cast<short>(POLLIN | (to_program_.empty() ? 0 : POLLOUT)), 0};
-  const int ready = poll(&fds, 1, static_cast<int>(timeout.count()));
+  // A closed descriptor (-1) is skipped by poll: after a hang-up it only waits.
+  std::array<pollfd, 3> fds = {
+      pollfd{master_, static_cast<short>(POLLIN | (to_program_.empty() ? 0 : POLLOUT)), 0},
+      pollfd{stdout_pipe_, POLLIN, 0},
+      pollfd{stderr_pipe_, POLLIN, 0},
+  };
+  const int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
   if (ready <= 0) return false;
+  bool got = read_pipes();
+  if (master_ < 0) return got;
   flush_input();
-  bool got = false;
   std::array<char, 65536> buffer;
   // Bounded, so that a program that never stops writing cannot hold the caller here.
   for (int reads = 0; reads < 16; ++reads) {

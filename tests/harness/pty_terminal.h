@@ -24,6 +24,10 @@ namespace vsw::pty {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Where one of the program's standard streams goes: the pty, or instead
+// /dev/null, or a pipe whose far end the terminal reads (see piped_stdout()).
+enum class Stream { terminal, dev_null, pipe };
+
 // How to start the program.
 struct Launch {
   // argv[0] without a '/' is looked up on `path` (or the parent's PATH).
@@ -37,6 +41,14 @@ struct Launch {
   std::string term = "xterm-256color";
   // LANG and LC_ALL.
   std::string locale = "C.UTF-8";
+  // Removed from the environment after everything above is set (TERM too).
+  std::vector<std::string> unset;
+  // Standard input, output and error; by default all three on the pty.
+  Stream stdin_from = Stream::terminal;
+  Stream stdout_to = Stream::terminal;
+  Stream stderr_to = Stream::terminal;
+  // Ignored in the program from the start, as nohup ignores SIGHUP.
+  std::vector<int> ignored_signals;
 };
 
 // One screen cell as the user sees it. Colours are PC text colour numbers
@@ -70,6 +82,13 @@ struct WaitResult {
 
 // The parent's environment, name to value, without LINES and COLUMNS.
 std::map<std::string, std::string> inherited_environment();
+
+// A process as /proc tells of it: its state letter ('R', 'S', 'T' for
+// stopped, ...; '?' when it is gone), the foreground process group of its
+// terminal (-1 when unknown), and the bytes it has read from any file.
+char process_state(pid_t pid);
+pid_t foreground_group(pid_t pid);
+uint64_t bytes_read(pid_t pid);
 
 class PtyTerminal {
  public:
@@ -142,6 +161,17 @@ class PtyTerminal {
   // A new size for the pty (the kernel tells the program by SIGWINCH) and the emulator.
   void resize(int columns, int rows);
   void send_signal(int signal);
+  // Hangs the terminal up, as a closed terminal window does: the pty's
+  // master side closes, so the kernel sends SIGHUP to the program and its
+  // reads of the terminal end. The screen stays as it was; keys go nowhere,
+  // and this terminal starts no further program.
+  void hang_up();
+  bool hung_up() const { return master_ < 0; }
+
+  // What the program wrote to a standard stream that Launch sent to a pipe,
+  // taken in by pump() and the waits alike.
+  const std::string& piped_stdout() const { return piped_stdout_; }
+  const std::string& piped_stderr() const { return piped_stderr_; }
 
   // The pty's terminal modes as they were set before the start, and now.
   const termios& initial_modes() const { return initial_modes_; }
@@ -152,6 +182,10 @@ class PtyTerminal {
   static int on_bell(void* user);
   static void on_output(const char* bytes, size_t len, void* user);
   void flush_input();
+  // Sends what the encoder queued after `before` bytes; returns it.
+  std::string send_encoded(size_t before);
+  bool read_pipes();
+  void close_pipes();
   int pc_colour(VTermColor colour, bool foreground, bool bold) const;
 
   int columns_;
@@ -162,6 +196,10 @@ class PtyTerminal {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes stay readable after the program ends
   pid_t pid_ = -1;
+  int stdout_pipe_ = -1;  // our ends of the pipes Launch asked for, else -1
+  int stderr_pipe_ = -1;
+  std::string piped_stdout_;
+  std::string piped_stderr_;
   ExitStatus exit_;
   termios initial_modes_{};
   std::string to_program_;  // encoded keys the pty has not taken yet

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "harness/scratch_dir.h"
@@ -205,6 +206,50 @@ TEST(PtyTerminal, ReportsHowTheProgramEnded) {
     term.start(launch);
     EXPECT_EQ(term.wait_exit(WAIT).code, 127);
     EXPECT_NE(term.screen_text().find("cannot execute vsw-no-such-program"), std::string::npos);
+  }
+}
+
+TEST(PtyTerminal, SendsStandardStreamsWhereTheLaunchSaysAndKeepsTheRestOnThePty) {
+  Launch launch = shell(
+      "echo \"$TERM|${VSW_GONE-unset}\"; echo to-err >&2; "
+      "if read x; then echo read; else echo no-input; fi; "
+      "trap 'echo hup >&2' HUP; kill -HUP $$; echo on-pty >/dev/tty");
+  launch.env = {{"VSW_GONE", "set"}};
+  launch.unset = {"VSW_GONE"};
+  launch.stdin_from = Stream::dev_null;
+  launch.stdout_to = Stream::pipe;
+  launch.stderr_to = Stream::pipe;
+  launch.ignored_signals = {SIGHUP};  // a trap cannot undo an ignored signal in sh
+  PtyTerminal term;
+  term.start(launch);
+  const ExitStatus status = term.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << term.dump();
+  EXPECT_EQ(status.code, 0) << status.describe();
+  EXPECT_EQ(term.piped_stdout(), "xterm-256color|unset\nno-input\n");
+  EXPECT_EQ(term.piped_stderr(), "to-err\n");
+  EXPECT_TRUE(term.wait_until(shows("on-pty"), WAIT)) << "the controlling terminal is still the pty";
+}
+
+TEST(PtyTerminal, HangsUpTheTerminalAsAClosedWindowDoes) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP by default");
+    Launch launch = shell("printf ready; while read x; do :; done; echo input-ended >&2; exit 3");
+    launch.stderr_to = Stream::pipe;
+    if (ignored) launch.ignored_signals = {SIGHUP};
+    PtyTerminal term;
+    term.start(launch);
+    ASSERT_TRUE(term.wait_until(shows("ready"), WAIT));
+    term.hang_up();
+    EXPECT_TRUE(term.hung_up());
+    const ExitStatus status = term.wait_exit(WAIT);
+    ASSERT_TRUE(status.ended) << "still running after the hang-up";
+    if (ignored) {
+      EXPECT_EQ(status.code, 3) << "the reads end: " << status.describe();
+      EXPECT_EQ(term.piped_stderr(), "input-ended\n");
+    } else {
+      EXPECT_EQ(status.signal, SIGHUP) << status.describe();
+    }
+    EXPECT_THROW(term.start(shell("exit 0")), std::runtime_error) << "no terminal to start on";
   }
 }
 

@@ -2,23 +2,10 @@
 
 #include <string_view>
 
-#include "screen/console.h"
+#include "testkit/keys.h"
 
 namespace vsw {
 namespace {
-
-struct NamedKey {
-  std::string_view name;
-  std::vector<uint8_t> bytes;
-};
-
-const NamedKey NAMED_KEYS[] = {
-    {"up", {0, SCAN_UP}},           {"down", {0, SCAN_DOWN}},
-    {"left", {0, SCAN_LEFT}},       {"right", {0, SCAN_RIGHT}},
-    {"enter", {KEY_ENTER}},         {"esc", {KEY_ESCAPE}},
-    {"backspace", {KEY_BACKSPACE}}, {"tab", {9}},
-    {"tilde", {KEY_TILDE}},
-};
 
 int hex_digit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -32,12 +19,9 @@ int hex_digit(char ch) {
 std::optional<std::vector<uint8_t>> parse_key_script(std::span<const std::string> words, std::string& error) {
   std::vector<uint8_t> bytes;
   for (const std::string& word : words) {
-    const NamedKey* named = nullptr;
-    for (const NamedKey& key : NAMED_KEYS) {
-      if (key.name == word) named = &key;
-    }
-    if (named != nullptr) {
-      bytes.insert(bytes.end(), named->bytes.begin(), named->bytes.end());
+    if (const std::optional<testkit::Key> named = testkit::key_named(word)) {
+      const std::vector<uint8_t> key = named->console_bytes();
+      bytes.insert(bytes.end(), key.begin(), key.end());
     } else if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
       if (word.size() != 4 || hex_digit(word[2]) < 0 || hex_digit(word[3]) < 0) {
         error = "not a byte: " + word;

@@ -10,8 +10,9 @@
 
 namespace vsw {
 
-// Each word is a key name (up, down, left, right, enter, esc, backspace, tab,
-// tilde), a byte written 0xHH, or else typed as its own characters. Returns
+// Each word is a key's word in the test kit's vocabulary (up, down, left,
+// right, enter, esc, backspace, tab, tilde), a byte written 0xHH, or else
+// typed as its own characters. Returns
 // nothing, and names the bad word in `error`, when a 0x word is no byte.
 std::optional<std::vector<uint8_t>> parse_key_script(std::span<const std::string> words, std::string& error);
 

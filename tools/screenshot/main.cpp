@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/setup.h"
-#include "screen/scripted_keys.h"
 #include "screenshot/key_script.h"
 #include "screenshot/svg.h"
+#include "testkit/model.h"
 
 namespace {
-
-// SAVE must not start a program from a picture run.
-class NoShell : public vsw::Shell {
- public:
-  void run(const char*) override {}
-};
 
 constexpr const char* USAGE =
     "usage: vsw_screenshot [-o FILE] [--title TEXT] [KEY...]\n"
@@ -59,24 +52,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  vsw::ScriptedKeys keys;
-  for (const uint8_t key : *script) keys.add({key});
-  vsw::Console con(keys);
-  NoShell shell;
-  vsw::SettingsRecord record{};
-  bool waiting = false;
-  try {
-    vsw::run_setup(con, shell, record);
-  } catch (const vsw::ScriptEnded&) {
-    waiting = true;
-  }
-  if (!waiting) {
+  vsw::testkit::Keys keys;
+  for (const uint8_t key : *script) keys.push_back(vsw::testkit::byte(key));
+  // The model's shell starts no program: SAVE only writes its file.
+  const vsw::testkit::Model model(keys);
+  if (model.ended) {
     // The keys led out of the program: the picture would be a black screen.
-    std::fprintf(stderr, "vsw_screenshot: the keys end the program (%zu left over)\n", keys.remaining());
+    std::fprintf(stderr, "vsw_screenshot: the keys end the program (%zu left over)\n",
+                 model.keys.remaining());
     return 1;
   }
 
-  const std::string svg = vsw::render_svg(con, title);
+  const std::string svg = vsw::render_svg(model.con, title);
   if (output.empty()) {
     std::fwrite(svg.data(), 1, svg.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

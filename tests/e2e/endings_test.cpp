@@ -1,0 +1,184 @@
+// The utility's ways out: its own, signals from outside, a hang-up and a
+// stop; every one gives the terminal back as it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "driver/setup.h"
+#include "e2e/e2e_support.h"
+#include "settings/settings_record.h"
+
+namespace vsw::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the fake sibling prints before it ends.
+constexpr const char* SIBLING_DONE = "fake sibling: done";
+
+// How the program is made to end, and how it must end.
+struct Ending {
+  const char* name;
+  bool saves;     // SAVE with a sibling that succeeds, before anything else
+  Keys keys;      // pressed next; the program's own ways out end here
+  int signal;     // then sent from outside; 0 for none
+  int code;       // the exit status; -1 when it must die of `killed_by`
+  int killed_by;  // 0 when it must exit
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class Endings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Endings, GiveTheTerminalBackAsItWasFound) {
+  const Ending& ending = GetParam();
+  Session s;
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
+  ASSERT_TRUE(s.start());
+  if (ending.saves) {
+    s.press(DOWN * 6);
+    s.term().mark();
+    s.press(ENTER);
+    ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
+    ASSERT_TRUE(s.shows_model());
+  }
+  for (const Key& key : ending.keys) {
+    if (!s.term().running()) break;
+    s.press(key);
+    if (Model(s.keys(), {}).ended()) break;
+    ASSERT_TRUE(s.shows_model());
+  }
+  if (ending.signal != 0) s.term().send_signal(ending.signal);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.code, ending.code) << status.describe();
+  EXPECT_EQ(status.signal, ending.killed_by) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(s.term()));
+  EXPECT_EQ(s.term().row_text(1).rfind(Session::MARKER, 0), 0u) << "the shell's screen is back\n"
+                                                                << s.term().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, Endings,
+    ::testing::Values(Ending{"ExitConfirmed", false, {UP, ENTER, ENTER}, 0, 0, 0},
+                      Ending{"TildeInValueMenu", false, {ENTER, ENTER, character('~')}, 0, 0, 0},
+                      // The sibling's turn hands the screen over and takes it back on the way.
+                      Ending{"ExitAfterSave", true, {DOWN, ENTER, ENTER}, 0, 0, 0},
+                      Ending{"SigtermAfterSave", true, {}, SIGTERM, 128 + SIGTERM, 0},
+                      // Signals come in the main menu, a category menu, a value menu and the exit dialog.
+                      Ending{"Sigterm", false, {}, SIGTERM, 128 + SIGTERM, 0},
+                      Ending{"Sighup", false, {ENTER}, SIGHUP, 128 + SIGHUP, 0},
+                      Ending{"Sigint", false, {ENTER, ENTER}, SIGINT, 128 + SIGINT, 0},
+                      Ending{"Sigquit", false, {UP, ENTER}, SIGQUIT, 128 + SIGQUIT, 0},
+                      // A crash dies of its own signal, the terminal given back first.
+                      Ending{"Sigsegv", false, {DOWN, ENTER}, SIGSEGV, -1, SIGSEGV},
+                      Ending{"Sigabrt", false, {}, SIGABRT, -1, SIGABRT},
+                      Ending{"SigsegvAfterSave", true, {}, SIGSEGV, -1, SIGSEGV}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct HangUp {
+  const char* name;
+  bool hang_up_ignored;  // as under nohup: only the end of input tells
+};
+
+void PrintTo(const HangUp& hang_up, std::ostream* out) { *out << hang_up.name; }
+
+class HangUps : public ::testing::TestWithParam<HangUp> {};
+
+TEST_P(HangUps, EndTheProgramPromptly) {
+  Session s;
+  pty::Launch launch = s.launch();
+  if (GetParam().hang_up_ignored) launch.ignored_signals = {SIGHUP};
+  ASSERT_TRUE(s.start(launch)) << "the start-up screen";
+  s.term().hang_up();
+  // A program that spun on its dead terminal instead would be killed here.
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << "still running " << WAIT.count() << " ms after the hang-up";
+  EXPECT_EQ(status.signal, 0) << status.describe();
+  if (GetParam().hang_up_ignored)
+    EXPECT_EQ(status.code, 0) << "the end of input leads to the shutdown path";
+  else
+    EXPECT_TRUE(status.code == 0 || status.code == 128 + SIGHUP) << status.describe();
+  EXPECT_FALSE(fs::exists(s.work() / HANDOFF_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(MasterClosed, HangUps,
+                         ::testing::Values(HangUp{"HangUpSignal", false}, HangUp{"EndOfInput", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A stop from outside, as a job-control shell sees it: the utility in a job
+// of its own under a shell that then stops itself, so that the test can see
+// both stopped, and that brings the job back with "fg" once continued.
+TEST(Stop, GivesTheTerminalBackAndRepaintsEverythingOnContinue) {
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", VSWSETUP_PATH};
+  ASSERT_TRUE(s.start(launch));
+  s.press(DOWN);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model());
+  pty::PtyTerminal& t = s.term();
+  const pid_t shell = t.pid();
+  const pid_t job = pty::foreground_group(shell);
+  ASSERT_GT(job, 0);
+  ASSERT_NE(job, shell) << "the utility runs as a job of its own";
+  // The harness ends the shell's process group; the job's is this test's to end.
+  const struct JobGuard {
+    pid_t group;
+    ~JobGuard() { kill(-group, SIGKILL); }
+  } guard{job};
+
+  kill(-job, SIGTSTP);
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(job) == 'T'; }, WAIT,
+                           "the utility to stop"));
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(shell) == 'T'; }, WAIT,
+                           "the shell to stop"));
+  EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
+  EXPECT_TRUE(t.wait_until([](const pty::PtyTerminal& term) { return !term.alternate_screen(); }, WAIT,
+                           "the normal screen while stopped"));
+  EXPECT_TRUE(t.cursor_visible()) << "while stopped";
+
+  // The shell continues, and "fg" continues the job in the foreground.
+  t.send_signal(SIGCONT);
+  ASSERT_TRUE(s.shows_model()) << "the whole screen after the continue";
+  EXPECT_TRUE(t.alternate_screen());
+  s.press(DOWN);
+  ASSERT_TRUE(s.shows_model());
+  s.press(LEFT);
+  ASSERT_TRUE(s.shows_model());
+  s.press(UP * 2);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model()) << "the exit dialog";
+  s.press(ENTER);
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.code, 0) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+}
+
+// Started as a session of its own, as a terminal emulator starts it, the
+// utility forms an orphaned process group, for which the system discards
+// stop signals: it does not stop, and must go on with its screen.
+TEST(Stop, ThatTheSystemDiscardsLeavesTheMenusUsable) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model());
+  // The signal has been taken once the program has read its byte from its signal pipe.
+  const uint64_t before = pty::bytes_read(s.term().pid());
+  s.term().send_signal(SIGTSTP);
+  ASSERT_TRUE(
+      s.term().wait_until([&](const pty::PtyTerminal& t) { return pty::bytes_read(t.pid()) > before; }, WAIT,
+                          "the program to take the signal"));
+  EXPECT_NE(pty::process_state(s.term().pid()), 'T');
+  ASSERT_TRUE(s.shows_model()) << "the menus after the stop that did not happen";
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model()) << "the keys reach the menus";
+}
+
+}  // namespace
+}  // namespace vsw::e2e
