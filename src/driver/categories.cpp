@@ -1,4 +1,5 @@
 // The category loops: the only code that stores into the working record.
+#include <array>
 #include <span>
 
 #include "driver/settings_table.h"
@@ -22,9 +23,9 @@ constexpr Window page_area(const Menu& page) {
 uint8_t committed_value() { return static_cast<uint8_t>(last_choice & 0xFF); }
 
 // A plain or OFF/ON setting: one value menu, committed with Left.
-Outcome run_value(Console& con, SettingsRecord& record, const Setting& s) {
+Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const OpenMenu& category) {
   paint_menu(con, *s.menu);
-  if (run_menu(con, *s.menu, record[s.field]) != PREVIOUS_MENU) return Outcome::shutdown;
+  if (run_menu(con, *s.menu, record[s.field], &category) != PREVIOUS_MENU) return Outcome::shutdown;
   if (s.kind == SettingKind::off_on) {
     // The OFF/ON menu serves four categories, so closing it is ours to do.
     con.set_window(VALUE_ERASE);
@@ -38,13 +39,18 @@ Outcome run_value(Console& con, SettingsRecord& record, const Setting& s) {
 
 // A paged setting: MORE opens the next page; Left on a later page steps back
 // one page with MORE marked in the page before; only page 1 commits.
-Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting> pages) {
+Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting> pages,
+                  const OpenMenu& category) {
+  // Each page lies over the one before; a click on any of them steps back to it.
+  std::array<OpenMenu, 3> open{};
+  for (size_t i = 0; i < pages.size() && i < open.size(); ++i)
+    open[i] = {.menu = pages[i].menu, .beneath = i == 0 ? &category : &open[i - 1]};
   size_t page = 0;
   paint_menu(con, *pages[0].menu);
   int16_t start = record[pages[0].field];
   for (;;) {
     const Setting& s = pages[page];
-    const int16_t result = run_menu(con, *s.menu, start);
+    const int16_t result = run_menu(con, *s.menu, start, open[page].beneath);
     if (result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
       ++page;
       paint_menu(con, *pages[page].menu);
@@ -69,18 +75,20 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
     if (c.main_row == main_row) menu = c.menu;
   if (menu == nullptr) return Outcome::shutdown;
 
+  const OpenMenu main{.menu = &MAIN_MENU};
+  const OpenMenu category{.menu = menu, .beneath = &main};
   paint_menu(con, *menu);
   int16_t row = menu->items.front().row;
   for (;;) {
-    const int16_t result = run_menu(con, *menu, row);
+    const int16_t result = run_menu(con, *menu, row, &main);
     if (result == PREVIOUS_MENU) {
       con.set_window(MAIN_AREA);
       return Outcome::main_menu;
     }
     const Setting* s = setting_at(*menu, result);
     if (s == nullptr) return Outcome::shutdown;
-    const Outcome outcome =
-        s->kind == SettingKind::page ? run_chain(con, record, chain_of(*s)) : run_value(con, record, *s);
+    const Outcome outcome = s->kind == SettingKind::page ? run_chain(con, record, chain_of(*s), category)
+                                                         : run_value(con, record, *s, category);
     if (outcome == Outcome::shutdown) return outcome;
     // Commit: the value menu has repainted the category menu on its way out.
     row = s->row;

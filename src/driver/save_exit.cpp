@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "driver/setup.h"
@@ -67,6 +68,13 @@ void report_save_failure(Console& con, const std::string& reason) {
 
 namespace {
 
+// The exit dialog's prompt, and the words in it that a click answers with.
+constexpr std::string_view EXIT_PROMPT = "Press \"Enter\" To Exit, \"Esc\" To Continue!";
+constexpr int16_t EXIT_PROMPT_COLUMN = 11;
+constexpr int16_t EXIT_PROMPT_ROW = 18;
+constexpr std::string_view LEAVE_WORDS = "\"Enter\" To Exit";
+constexpr std::string_view CONTINUE_WORDS = "\"Esc\" To Continue!";
+
 void draw_exit_dialog(Console& con) {
   draw_dialog_box(con);
   con.set_foreground(BLACK);
@@ -74,8 +82,24 @@ void draw_exit_dialog(Console& con) {
   con.write_formatted("%s", "EXIT VSW SET-UP UTILITY");
   con.move_cursor(4, 5);
   con.write_formatted("%s", "Do You Really Want To Leave The VSW Set-Up Utility?");
-  con.move_cursor(11, 18);
-  con.write_formatted("%s", "Press \"Enter\" To Exit, \"Esc\" To Continue!");
+  con.move_cursor(EXIT_PROMPT_COLUMN, EXIT_PROMPT_ROW);
+  con.write_formatted("%s", EXIT_PROMPT.data());
+}
+
+// Whether a left click lands on `words` of the prompt, as the dialog shows it.
+bool clicked_on(const Click& click, std::string_view words) {
+  const int start = DIALOG_ERASE.left + EXIT_PROMPT_COLUMN - 1 + static_cast<int>(EXIT_PROMPT.find(words));
+  return click.button == Click::Button::left && click.row == DIALOG_ERASE.top + EXIT_PROMPT_ROW - 1 &&
+         click.column >= start && click.column < start + static_cast<int>(words.size());
+}
+
+// The key a click in the exit dialog stands for, or 0 for none.
+uint8_t exit_key_of(const InputEvent& event) {
+  if (const uint8_t* key = std::get_if<uint8_t>(&event)) return *key;
+  const Click& click = std::get<Click>(event);
+  if (clicked_on(click, LEAVE_WORDS)) return KEY_ENTER;
+  if (clicked_on(click, CONTINUE_WORDS)) return KEY_ESCAPE;
+  return 0;
 }
 
 }  // namespace
@@ -93,7 +117,7 @@ void run_save(Console& con, Shell& shell, const SettingsRecord& record) {
 Outcome run_exit(Console& con) {
   draw_exit_dialog(con);
   for (;;) {
-    const uint8_t key = con.read_key();
+    const uint8_t key = exit_key_of(con.read_event());
     if (key == KEY_ENTER) return Outcome::shutdown;
     if (key == KEY_ESCAPE) break;
   }

@@ -1,5 +1,7 @@
 #include "menus/menus.h"
 
+#include <variant>
+
 #include "screen/draw.h"
 
 namespace vsw {
@@ -37,6 +39,41 @@ void close_menu(Console& con, const Menu& menu) {
   if (menu.below != nullptr) paint_menu(con, *menu.below);
 }
 
+// A box and its shadow, one column left and one row lower, as draw_menu_box
+// paints them: the cells on which the box hides what lies beneath.
+bool box_covers(const Menu& menu, int column, int row) {
+  constexpr int WIDTH = 16;
+  constexpr int HEIGHT = 19;
+  const bool box = column >= menu.column && column < menu.column + WIDTH && row >= BOX_TOP_ROW &&
+                   row < BOX_TOP_ROW + HEIGHT;
+  const bool shadow = column >= menu.column - 1 && column < menu.column - 1 + WIDTH && row > BOX_TOP_ROW &&
+                      row <= BOX_TOP_ROW + HEIGHT;
+  return box || shadow;
+}
+
+// The item whose label shows at the cell, or nullptr.
+const MenuItem* item_at(const Menu& menu, int column, int row) {
+  for (const MenuItem& i : menu.items) {
+    const LabelCell start = label_cell(menu, i.row);
+    if (row == start.row && column >= start.column && column < start.column + LABEL_WIDTH) return &i;
+  }
+  return nullptr;
+}
+
+struct ClickTarget {
+  const MenuItem* item = nullptr;  // nullptr: the click is on no item
+  bool in_use = false;             // the item belongs to the menu in use
+};
+
+// The menu on top at the clicked cell owns it, the menu in use first; a cell
+// that no open box covers, or no label of its owner, is no target.
+ClickTarget target_of(const Menu& menu, const OpenMenu* beneath, const Click& click) {
+  if (box_covers(menu, click.column, click.row)) return {item_at(menu, click.column, click.row), true};
+  for (const OpenMenu* open = beneath; open != nullptr; open = open->beneath)
+    if (box_covers(*open->menu, click.column, click.row)) return {item_at(*open->menu, click.column, click.row)};
+  return {};
+}
+
 }  // namespace
 
 void paint_menu(Console& con, const Menu& menu) {
@@ -56,13 +93,42 @@ void paint_menu(Console& con, const Menu& menu) {
   }
 }
 
-int16_t run_menu(Console& con, const Menu& menu, int16_t start_row) {
+int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath) {
   const bool value = menu.kind == MenuKind::value;
   int16_t row = known_row(menu, start_row);
   const auto on_more = [&] { return menu.has_more && row == MORE_ROW; };
+  // Clicks and the wheel: the same moves and results as the keys below.
+  const auto move_to = [&](int16_t to) {
+    paint_normal(con, LABEL_COLUMN, row, label_of(menu, row));
+    row = to;
+    paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
+  };
+  const auto step_back = [&] {
+    close_menu(con, menu);
+    if (value) last_choice = static_cast<uint16_t>(row);
+    return PREVIOUS_MENU;
+  };
   paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
   for (;;) {
-    const uint8_t key = con.read_key();
+    const InputEvent event = con.read_event();
+    if (const Click* click = std::get_if<Click>(&event)) {
+      if (click->button != Click::Button::left) {
+        move_to(next_row(menu, row, click->button == Click::Button::wheel_down ? 1 : -1));
+        continue;
+      }
+      const ClickTarget target = target_of(menu, beneath, *click);
+      if (target.item == nullptr) continue;
+      if (!target.in_use) {
+        if (menu.kind == MenuKind::main) continue;  // nothing to step back from
+        // Left, repeated by each navigator beneath until the clicked menu is in use.
+        con.put_back(*click);
+        return step_back();
+      }
+      move_to(target.item->row);
+      if (!value || on_more()) return row;  // Enter, or MORE's next page
+      return step_back();                   // a value is taken as Left takes it
+    }
+    const uint8_t key = std::get<uint8_t>(event);
     if (value && key == KEY_TILDE) return row;
     if (key == KEY_ENTER) {
       if (!value || on_more()) return row;

@@ -90,7 +90,19 @@ void Console::put_byte(uint8_t byte) {
   for (int col = window_.left; col <= window_.right; ++col) at(col, window_.bottom) = {' ', attr_};
 }
 
-uint8_t Console::read_key() { return keys_.next_key(*this); }
+uint8_t Console::read_key() {
+  put_back_.reset();
+  return keys_.next_key(*this);
+}
+
+InputEvent Console::read_event() {
+  if (put_back_) {
+    const Click click = *put_back_;
+    put_back_.reset();
+    return click;
+  }
+  return keys_.next_event(*this);
+}
 
 std::string Console::to_text() const {
   std::string out;

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace vsw {
 
@@ -46,11 +48,29 @@ struct InputClosed {};
 
 class Console;
 
+// A press of the mouse's left button, or one step of its wheel, over a
+// screen cell. Other buttons, releases and bare moves never get this far.
+struct Click {
+  enum class Button : uint8_t { left, wheel_up, wheel_down };
+  Button button = Button::left;
+  int column = 0;  // 1-based screen cells
+  int row = 0;
+  friend bool operator==(const Click&, const Click&) = default;
+};
+
+// What the user did next: a key byte, as next_key gives it, or a click.
+using InputEvent = std::variant<uint8_t, Click>;
+
 // Where key bytes come from. A terminal presents the console before it waits.
 class KeySource {
  public:
   virtual ~KeySource() = default;
+  // The next key byte; a source with a mouse drops the clicks it meets here,
+  // since whoever waits for a key has no use for them.
   virtual uint8_t next_key(const Console& screen) = 0;
+  // The next key byte or click, in the order they came. Only sources with a
+  // mouse need this; the others give their key bytes.
+  virtual InputEvent next_event(const Console& screen) { return next_key(screen); }
 };
 
 // One argument of write_formatted: a text for "%s" or a character for "%c".
@@ -76,7 +96,11 @@ class Console {
   void write_formatted(const char* format, Args... args) {
     write_formatted(format, {FormatArg(args)...});
   }
-  uint8_t read_key();
+  uint8_t read_key();  // drops a click that was put back
+  InputEvent read_event();
+  // The next read_event gives `click` again: a navigator that steps back for
+  // a click on a menu beneath leaves the click to that menu's navigator.
+  void put_back(const Click& click) { put_back_ = click; }
   void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
 
   // What presenters and tests read.
@@ -103,6 +127,7 @@ class Console {
   int cursor_row_ = 1;
   CursorShape cursor_shape_ = CURSOR_NORMAL;
   unsigned bells_ = 0;
+  std::optional<Click> put_back_;
 };
 
 // Key bytes the navigators name.
