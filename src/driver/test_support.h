@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "driver/setup.h"
+#include "menus/menus.h"
 
 #include "testkit/compare.h"
 #include "testkit/keys.h"
@@ -34,5 +39,82 @@ inline std::string text_at(const Console& con, int col, int row, int len) {
 
 // The keys that reach a setting's value menu from a fresh main menu highlight on COMMAND.
 inline int steps(int from_row, int to_row) { return (to_row - from_row) / 2; }
+
+// What a user does with keyboard and mouse, in order: typed(DOWN) + click_on(...).
+using Input = std::vector<InputEvent>;
+inline Input operator+(Input a, const Input& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+inline Input typed(const Keys& keys) {
+  Input in;
+  for (const uint8_t b : console_bytes(keys)) in.emplace_back(b);
+  return in;
+}
+inline Input clicked(int column, int row, Click::Button button = Click::Button::left) {
+  return {Click{.button = button, .column = column, .row = row}};
+}
+// A left click on an item's label, `offset` cells into it.
+inline Input click_on(const Menu& menu, int16_t row, int offset = 0) {
+  const LabelCell at = label_cell(menu, row);
+  return clicked(at.column + offset, at.row);
+}
+inline Input wheel(Click::Button direction, int times = 1) {
+  Input in;
+  for (int i = 0; i < times; ++i) in = in + clicked(40, 12, direction);
+  return in;
+}
+
+// A keyboard with a mouse: plays its events and ends the script as
+// ScriptedKeys does. A wait for a key drops the clicks before it, as a
+// terminal's key source does.
+class ScriptedInput : public KeySource {
+ public:
+  explicit ScriptedInput(const Input& events) : events_(events.begin(), events.end()) {}
+  uint8_t next_key(const Console&) override {
+    while (!events_.empty() && std::holds_alternative<Click>(events_.front())) events_.pop_front();
+    return std::get<uint8_t>(take());
+  }
+  InputEvent next_event(const Console&) override { return take(); }
+
+ private:
+  InputEvent take() {
+    if (events_.empty()) throw ScriptEnded{};
+    InputEvent e = events_.front();
+    events_.pop_front();
+    return e;
+  }
+  std::deque<InputEvent> events_;
+};
+
+// The utility run on scripted keys and clicks, as Model runs it on keys.
+struct InputModel {
+  explicit InputModel(const Input& script) : input(script) {
+    try {
+      status = run_setup(con, shell, record);
+      ended = true;
+    } catch (const ScriptEnded&) {
+    }
+  }
+  InputModel(const InputModel&) = delete;
+  InputModel& operator=(const InputModel&) = delete;
+
+  ScriptedInput input;
+  Console con{input};
+  RecordingShell shell;
+  SettingsRecord record{};
+  bool ended = false;
+  int status = -1;
+};
+
+// Fails unless the two runs ended alike, with the same record, the same
+// hand-offs and the same screen.
+inline void expect_runs_alike(const InputModel& got, const InputModel& want, const std::string& what) {
+  EXPECT_EQ(got.ended, want.ended) << what;
+  EXPECT_EQ(got.status, want.status) << what;
+  EXPECT_EQ(got.record, want.record) << what;
+  EXPECT_EQ(got.shell.commands, want.shell.commands) << what;
+  expect_screens_alike(got.con, want.con, what);
+}
 
 }  // namespace vsw::testkit

@@ -119,7 +119,6 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMe
       const ClickTarget target = target_of(menu, beneath, *click);
       if (target.item == nullptr) continue;
       if (!target.in_use) {
-        if (menu.kind == MenuKind::main) continue;  // nothing to step back from
         // Left, repeated by each navigator beneath until the clicked menu is in use.
         con.put_back(*click);
         return step_back();
