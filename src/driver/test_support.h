@@ -12,7 +12,6 @@
 
 #include "driver/setup.h"
 #include "menus/menus.h"
-
 #include "testkit/compare.h"
 #include "testkit/keys.h"
 #include "testkit/model.h"

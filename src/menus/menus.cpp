@@ -70,7 +70,8 @@ struct ClickTarget {
 ClickTarget target_of(const Menu& menu, const OpenMenu* beneath, const Click& click) {
   if (box_covers(menu, click.column, click.row)) return {item_at(menu, click.column, click.row), true};
   for (const OpenMenu* open = beneath; open != nullptr; open = open->beneath)
-    if (box_covers(*open->menu, click.column, click.row)) return {item_at(*open->menu, click.column, click.row)};
+    if (box_covers(*open->menu, click.column, click.row))
+      return {item_at(*open->menu, click.column, click.row)};
   return {};
 }
 
