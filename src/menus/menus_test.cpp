@@ -223,5 +223,42 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   EXPECT_EQ(s.con.cell(48, 5).attr >> 4, LIGHT_GREY);  // beyond the cleared area
 }
 
+// What a click hits is worked out from label_cell: it must name the cells
+// the painter wrote each label to.
+TEST(Clicks, LabelCellIsWhereThePainterPutsTheLabel) {
+  for (const Menu* menu : all_menus()) {
+    SCOPED_TRACE(menu->name);
+    Screen s;
+    paint_menu(s.con, *menu);
+    for (const MenuItem& i : menu->items) {
+      const LabelCell at = label_cell(*menu, i.row);
+      EXPECT_EQ(s.text(at.column, at.row, LABEL_WIDTH), i.label);
+    }
+  }
+}
+
+// A click on a menu beneath steps back once and hands the click on; the menu
+// in use takes its highlighted value as Left would.
+TEST(Clicks, OnAMenuBeneathStepBackAndLeaveTheClick) {
+  const OpenMenu main{.menu = &MAIN_MENU};
+  const OpenMenu command{.menu = &COMMAND_MENU, .beneath = &main};
+  const LabelCell ram_usage = label_cell(COMMAND_MENU, 6);
+  const LabelCell save = label_cell(MAIN_MENU, SAVE_ROW);
+  for (const LabelCell at : {ram_usage, save}) {
+    SCOPED_TRACE(at.column);
+    Screen s;
+    paint_menu(s.con, MAIN_MENU);
+    paint_menu(s.con, COMMAND_MENU);
+    paint_menu(s.con, EMULATION_MENU);
+    last_choice = 0;
+    const Click click{.column = at.column, .row = at.row};
+    s.con.put_back(click);
+    EXPECT_EQ(run_menu(s.con, EMULATION_MENU, 4, &command), PREVIOUS_MENU);
+    EXPECT_EQ(last_choice, 4);
+    EXPECT_EQ(s.attr(label_cell(EMULATION_MENU, 4).column, label_cell(EMULATION_MENU, 4).row) >> 4, BLUE);
+    EXPECT_EQ(std::get<Click>(s.con.read_event()), click);
+  }
+}
+
 }  // namespace
 }  // namespace vsw
