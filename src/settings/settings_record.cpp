@@ -19,14 +19,15 @@
 namespace vsw {
 namespace {
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.find_last_of(
+// Windows takes either slash in a path.
 #ifdef _WIN32
-      "/\\"
+constexpr const char* SLASHES = "/\\";
 #else
-      "/"
+constexpr const char* SLASHES = "/";
 #endif
-  );
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.find_last_of(SLASHES);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -74,10 +75,23 @@ int take_over(int, const std::string&) { return 0; }
 // rename() refuses to replace an existing file there.
 int replace(const char* from, const std::string& to) {
   if (MoveFileExA(from, to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
 }
 
-int open_in_place(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
+int open_in_place(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
 int truncate_file(int fd) { return _chsize(fd, 0) == 0 ? 0 : errno; }
 
 #else

@@ -92,7 +92,8 @@ std::string in_child(const std::function<std::string()>& body) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child ended with status " + std::to_string(status) + ">";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<child ended with status " + std::to_string(status) + ">";
   return said;
 }
 
@@ -212,8 +213,8 @@ TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
          ASSERT_EQ(chown((d / HANDOFF_FILE).c_str(), NOBODY, NOGROUP), 0);
        },
        "", true},
-      {"a file everyone may write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); }, "",
-       true},
+      {"a file everyone may write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
+       "", true},
       {"a sticky shared folder, another user's file", 01777,
        [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); }, "", true},
       {"a file it may not write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0644); },
@@ -277,11 +278,10 @@ TEST(WriteRecordFile, AReplacedFileKeepsItsModeAndOwners) {
     ASSERT_EQ(chown((folder / HANDOFF_FILE).c_str(), c.file_uid, c.file_gid), 0);
     const ino_t inode = status_of(folder / HANDOFF_FILE).st_ino;
 
-    const std::string reason = c.as_nobody ? write_as_nobody(folder)
-                                           : in_child([&] {
-                                               if (chdir(folder.c_str()) != 0) return std::string("<chdir>");
-                                               return write_record_file(HANDOFF_FILE, RECORD);
-                                             });
+    const std::string reason = c.as_nobody ? write_as_nobody(folder) : in_child([&] {
+      if (chdir(folder.c_str()) != 0) return std::string("<chdir>");
+      return write_record_file(HANDOFF_FILE, RECORD);
+    });
     EXPECT_EQ(reason, "");
     const struct stat st = status_of(folder / HANDOFF_FILE);
     EXPECT_NE(st.st_ino, inode) << "replaced, not written in place";

@@ -50,12 +50,16 @@ std::string kind_of(unsigned mode) {
 
 #ifdef _WIN32
 // Binary mode: a text-mode read would end at 0x1A and fold CR LF into LF.
-int open_for_reading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+int open_for_reading(const std::string& path) {
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
 int read_some(int fd, uint8_t* to, size_t n) { return _read(fd, to, static_cast<unsigned>(n)); }
 void close_file(int fd) { _close(fd); }
 #else
 // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-int open_for_reading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+int open_for_reading(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 ssize_t read_some(int fd, uint8_t* to, size_t n) { return read(fd, to, n); }
 void close_file(int fd) { close(fd); }
 #endif

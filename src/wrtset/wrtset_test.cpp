@@ -408,7 +408,8 @@ TEST(Program, RejectsABadFileInOneLine) {
 // LF bytes through the whole loader.
 TEST(ReadFile, TakesTheBytesExactlyAsTheyAre) {
   InTempDir dir;
-  const std::vector<uint8_t> odd = with({{std_table, 0x1A}, {ibm_table, 0x0D}, {code_page, 0x0A}, {31, 0x0D}});
+  const std::vector<uint8_t> odd =
+      with({{std_table, 0x1A}, {ibm_table, 0x0D}, {code_page, 0x0A}, {31, 0x0D}});
   write_bytes(HANDOFF_FILE, odd);
   FileImage image;
   ASSERT_EQ(read_file(HANDOFF_FILE, image), "");
