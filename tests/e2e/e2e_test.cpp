@@ -302,13 +302,7 @@ TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
   Session s;
   s.install_fake_sibling();
   s.prepare(GetParam().fixture);
-  pty::Launch launch = s.launch();
-  // Root runs the utility as the unprivileged user 65534; the pty and the
-  // working folder are already its own when setpriv drops the rights.
-  if (GetParam().needs_a_user && geteuid() == 0)
-    launch.argv.insert(launch.argv.begin(),
-                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-  ASSERT_TRUE(s.start(launch));
+  ASSERT_TRUE(s.start(GetParam().needs_a_user ? unprivileged(s.launch()) : s.launch()));
   s.press(TO_SAVE + ENTER);
   ASSERT_TRUE(s.shows_text(std::string(HANDOFF_FILE) + " could not be written:"));
   EXPECT_TRUE(s.shows_model());
