@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/settings_table.h"
-
 #ifdef _WIN32
 #include <io.h>
 #else

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+// The one place these programs take the settings table from.
+#include "driver/settings_table.h"
 #include "settings/settings_record.h"
 
 namespace vsw::wrtset {

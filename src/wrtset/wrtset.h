@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings_table.h"
 #include "wrtset/record_check.h"
 
 namespace vsw::wrtset {

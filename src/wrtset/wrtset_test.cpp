@@ -373,10 +373,12 @@ TEST(Program, RejectsABadFileInOneLine) {
       {"byte 32", with({{32, 2}}), ": byte 32 (reserved) holds 2, not 0"},
       {"byte 33", with({{33, 255}}), ": byte 33 (reserved) holds 255, not 0"},
       {"byte 34", with({{34, 1}}), ": byte 34 (reserved) holds 1, not 0"},
+#ifndef _WIN32
       {"endless device", {}, ": cannot be read: a character device, not a regular file"},
       {"empty device", {}, ": cannot be read: a character device, not a regular file"},
       // Without a writer: opening it must not wait for one.
       {"FIFO", {}, ": cannot be read: a FIFO, not a regular file"},
+#endif
       {"missing", {}, ": cannot be read: No such file or directory"},
       {"folder", {}, ": cannot be read: Is a directory"},
   };
@@ -384,16 +386,20 @@ TEST(Program, RejectsABadFileInOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(HANDOFF_FILE);
-    if (std::string_view(c.what) == "folder")
+    const std::string_view what = c.what;
+    if (what == "folder") {
       fs::create_directory(HANDOFF_FILE);
-    else if (std::string_view(c.what) == "endless device")
+#ifndef _WIN32
+    } else if (what == "endless device") {
       fs::create_symlink("/dev/zero", HANDOFF_FILE);
-    else if (std::string_view(c.what) == "empty device")
+    } else if (what == "empty device") {
       fs::create_symlink("/dev/null", HANDOFF_FILE);
-    else if (std::string_view(c.what) == "FIFO")
+    } else if (what == "FIFO") {
       ASSERT_EQ(mkfifo(HANDOFF_FILE, 0600), 0);
-    else if (std::string_view(c.what) != "missing")
+#endif
+    } else if (what != "missing") {
       write_bytes(HANDOFF_FILE, c.image);
+    }
     const Ran r = run_with({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
