@@ -49,8 +49,9 @@ TEST(Utf8DecoderTest, StepsOfEachKindOfSequence) {
       {"lead bytes that only start overlong forms", "\xC0\xC1", "bad bad "},
       {"lead bytes beyond U+10FFFF", "\xF5\xFF", "bad bad "},
       {"stray continuation", "\x80", "bad "},
-      {"cut by ASCII, which starts afresh", "\xE2\x94"
-                                             "A",
+      {"cut by ASCII, which starts afresh",
+       "\xE2\x94"
+       "A",
        "..cut "},
       {"unfinished", "\xE2\x94", "..pending"},
   };

@@ -154,7 +154,10 @@ MouseEvent mouse_from_code(int code) {
   else if ((code & 64) != 0)
     event.button = button == 0 ? Button::wheel_up : button == 1 ? Button::wheel_down : Button::other;
   else
-    event.button = button == 0 ? Button::left : button == 1 ? Button::middle : button == 2 ? Button::right : Button::none;
+    event.button = button == 0   ? Button::left
+                   : button == 1 ? Button::middle
+                   : button == 2 ? Button::right
+                                 : Button::none;
   return event;
 }
 

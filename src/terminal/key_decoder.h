@@ -42,10 +42,10 @@ struct MouseEvent {
     left,
     middle,
     right,
-    wheel_up,    // a wheel step is a press without a release
+    wheel_up,  // a wheel step is a press without a release
     wheel_down,
-    none,        // a release in the X10 form, which does not say which button
-    other,       // the wheel's sideways steps and buttons 8 to 11
+    none,   // a release in the X10 form, which does not say which button
+    other,  // the wheel's sideways steps and buttons 8 to 11
   };
   Button button = Button::none;
   bool pressed = true;  // false: released
