@@ -188,7 +188,6 @@ std::optional<MouseEvent> parse_sgr_mouse(std::string_view seq) {
 }  // namespace
 
 void KeyDecoder::feed(std::span<const uint8_t> read, int64_t now_ms) {
-  after_cr_ = false;
   if (!read.empty()) last_byte_ms_ = now_ms;
   for (const uint8_t byte : read) {
     switch (state_) {
@@ -210,7 +209,9 @@ void KeyDecoder::feed(std::span<const uint8_t> read, int64_t now_ms) {
 }
 
 void KeyDecoder::advance(int64_t now_ms) {
-  if (state_ != State::ground && now_ms - last_byte_ms_ >= SEQUENCE_GAP_MS) give_up_pending();
+  if (now_ms - last_byte_ms_ < SEQUENCE_GAP_MS) return;
+  after_cr_ = false;
+  give_up_pending();
 }
 
 std::optional<uint8_t> KeyDecoder::take() {
@@ -230,7 +231,7 @@ std::optional<MouseEvent> KeyDecoder::take_mouse() {
 
 int KeyDecoder::wait_ms(int64_t now_ms) const {
   if (!keys_.empty()) return 0;
-  if (state_ == State::ground) return -1;
+  if (state_ == State::ground && !after_cr_) return -1;
   const int64_t left = last_byte_ms_ + SEQUENCE_GAP_MS - now_ms;
   return left > 0 ? static_cast<int>(left) : 0;
 }

@@ -68,16 +68,18 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
   // The bytes of one read, which arrived at `now_ms` (any monotonic clock).
-  // A CR followed by LF within one read is one Enter (a terminal in newline
-  // mode sends both for Return); an LF on its own is the control byte 10.
   // Feeding never times out what is pending, however late the bytes come:
-  // bytes that were waiting to be read belong to what came before them.
+  // bytes that were waiting to be read belong to what came before them. So a
+  // CR followed by LF is one Enter (a terminal in newline mode sends both for
+  // Return) within one read, or when the LF starts the next read with no
+  // advance() between; an LF on its own is the control byte 10.
   void feed(std::span<const uint8_t> read, int64_t now_ms);
   // A read of one byte.
   void feed(uint8_t byte, int64_t now_ms) { feed(std::span<const uint8_t>(&byte, 1), now_ms); }
   // Nothing was waiting to be read at `now_ms`: call this only after a poll
   // with the time-out of wait_ms() found no input. A pending Escape or an
-  // unfinished sequence then counts as typed on its own once its gap is over.
+  // unfinished sequence then counts as typed on its own once its gap is over,
+  // and an LF after a CR is a key of its own.
   void advance(int64_t now_ms);
   // The next key byte, once decoded. Never times anything out.
   std::optional<uint8_t> take();
@@ -86,7 +88,8 @@ class KeyDecoder {
   // report gives no key byte.
   std::optional<MouseEvent> take_mouse();
   // How long the caller may wait for input before it must call advance():
-  // 0 when a key byte is ready, -1 when nothing is pending. Mouse reports do
+  // 0 when a key byte is ready, -1 when nothing is pending (a CR that may
+  // still get its LF counts as pending). Mouse reports do
   // not count: take them with take_mouse() before waiting.
   int wait_ms(int64_t now_ms) const;
   // Forgets pending bytes, decoded keys and mouse reports alike.
@@ -115,7 +118,7 @@ class KeyDecoder {
   State state_ = State::ground;
   std::string sequence_;  // the pending escape sequence without its ESC
   bool overlong_ = false;
-  bool after_cr_ = false;  // the last byte of this read was a CR taken as Enter
+  bool after_cr_ = false;  // the last byte was a CR taken as Enter
   Utf8Decoder utf8_decoder_;
   int64_t last_byte_ms_ = 0;
   std::deque<uint8_t> keys_;

@@ -238,6 +238,10 @@ TEST(KeyDecoderTest, TimingSeparatesEscapeFromSequences) {
        {{0, "\x1B[1;", {}, 25}, {25, "", {0, SCAN_UNKNOWN}, -1}}},
       {"a UTF-8 character cut off by the gap", {{0, "\xC3", {}, 25}, {25, "", {UNKNOWN_CHARACTER}, -1}}},
       {"plain keys never wait", {{0, "a", {'a'}, -1}}},
+      {"Enter is ready at once; an LF after an idle poll is a key of its own",
+       {{0, "\r", {KEY_ENTER}, 25}, {25, "", {KEY_ENTER}, -1}, {30, "\n", {KEY_ENTER, 10}, -1}}},
+      {"a late LF that was waiting belongs to its CR",
+       {{0, "\r", {KEY_ENTER}, 25}, {900, "\n", {KEY_ENTER}, -1}}},
   };
   for (const Timeline& t : timelines) {
     KeyDecoder d(true);
@@ -322,7 +326,8 @@ TEST(KeyDecoderTest, CrLfInOneReadIsOneEnter) {
   const std::vector<ReadsCase> cases = {
       {"CR LF", {"\r\n"}, {KEY_ENTER}},
       {"CR LF twice in one read", {"\r\n\r\n"}, {KEY_ENTER, KEY_ENTER}},
-      {"CR and LF in two reads", {"\r", "\n"}, {KEY_ENTER, 10}},
+      {"CR and LF in two reads, the LF waiting", {"\r", "\n"}, {KEY_ENTER}},
+      {"CR LF cut by the read buffer", {"a\r", "\nb\r", "\n"}, {'a', KEY_ENTER, 'b', KEY_ENTER}},
       {"lone LF", {"\n"}, {10}},
       {"LF then P, a lead byte and its scan code", {"\nP"}, {10, 'P'}},
       {"LF CR", {"\n\r"}, {10, KEY_ENTER}},
