@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,11 +42,15 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// The caller: runs the job and says how it ended and who has the terminal.
+// The caller: runs the job and says how it ended, who has the terminal and
+// whether it echoes.
 [[noreturn]] void call_and_report(const std::string& command, int report_fd) {
   const int code = run_foreground_job(command.c_str(), STDIN_FILENO);
   const bool ours = tcgetpgrp(STDIN_FILENO) == getpgrp();
-  dprintf(report_fd, "status %d, terminal %s\n", code, ours ? "ours" : "not ours");
+  termios modes{};
+  tcgetattr(STDIN_FILENO, &modes);
+  dprintf(report_fd, "status %d, terminal %s, echo %s\n", code, ours ? "ours" : "not ours",
+          (modes.c_lflag & ECHO) != 0 ? "on" : "off");
   _exit(0);
 }
 
@@ -67,7 +72,10 @@ void write_all(int fd, std::string_view bytes) {
     if (waitpid(caller, &status, WUNTRACED) < 0) _exit(1);
     if (!WIFSTOPPED(status)) _exit(0);
     const pid_t holder = tcgetpgrp(STDIN_FILENO);
-    dprintf(report_fd, "caller stopped, terminal %s\n", holder == caller ? "the caller's" : "elsewhere");
+    termios modes{};
+    tcgetattr(STDIN_FILENO, &modes);
+    dprintf(report_fd, "caller stopped, terminal %s, echo %s\n",
+            holder == caller ? "the caller's" : "elsewhere", (modes.c_lflag & ECHO) != 0 ? "on" : "off");
     write_all(STDOUT_FILENO, "[fg]\r\n");
     tcsetpgrp(STDIN_FILENO, caller);
     kill(-caller, SIGCONT);
@@ -153,7 +161,8 @@ TEST(ForegroundJobTest, StatusOfTheShell) {
       {"no-such-command-here 2>/dev/null", 127},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(run_in_session(c.command, {}).report, "status " + std::to_string(c.code) + ", terminal ours\n")
+    EXPECT_EQ(run_in_session(c.command, {}).report,
+              "status " + std::to_string(c.code) + ", terminal ours, echo on\n")
         << c.command;
   }
 }
@@ -167,9 +176,9 @@ TEST(ForegroundJobTest, TheJobHasTheKeyboard) {
     const char* report;
   };
   const std::vector<Case> cases = {
-      {"a line read", {{"ready", "7\n"}}, "status 7, terminal ours\n"},
-      {"Ctrl+C", {{"ready", "\x03"}}, "status 130, terminal ours\n"},
-      {"Ctrl+\\", {{"ready", "\x1C"}}, "status 131, terminal ours\n"},
+      {"a line read", {{"ready", "7\n"}}, "status 7, terminal ours, echo on\n"},
+      {"Ctrl+C", {{"ready", "\x03"}}, "status 130, terminal ours, echo on\n"},
+      {"Ctrl+\\", {{"ready", "\x1C"}}, "status 131, terminal ours, echo on\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_in_session("echo ready; read x; exit $x", c.script).report, c.report) << c.what;
@@ -179,17 +188,21 @@ TEST(ForegroundJobTest, TheJobHasTheKeyboard) {
 // the caller must wait for that child and keep off the keyboard meanwhile.
 TEST(ForegroundJobTest, WaitsForAChildThatOutlivesItsShell) {
   const std::string command =
-      "(trap '' INT QUIT; while kill -0 $$ 2>/dev/null; do sleep 0.01; done;"
-      " echo orphaned; read x </dev/tty; echo \"got $x\") & echo ready; wait";
+      "(trap '' INT QUIT; echo ready; while kill -0 $$ 2>/dev/null; do sleep 0.01; done;"
+      " echo orphaned; read x </dev/tty; echo \"got $x\") & wait";
   const Outcome out = run_in_session(command, {{"ready", "\x1C"}, {"orphaned", "hello\n"}});
-  EXPECT_EQ(out.report, "status 131, terminal ours\n");
+  EXPECT_EQ(out.report, "status 131, terminal ours, echo on\n");
   EXPECT_NE(out.screen_at_report.find("got hello"), std::string::npos)
       << "the caller reported before the child was done; the terminal showed: " << out.screen_at_report;
 }
 
+// The job turns echo off: stopped, the terminal is back in the caller's
+// modes; resumed, in the job's, which it keeps when the job ends.
 TEST(ForegroundJobTest, CtrlZStopsTheCallerWithTheTerminalAndFgResumesTheJob) {
-  const Outcome out = run_in_session("echo ready; read x; exit $x", {{"ready", "\x1A"}, {"[fg]", "5\n"}});
-  EXPECT_EQ(out.report, "caller stopped, terminal the caller's\nstatus 5, terminal ours\n");
+  const Outcome out =
+      run_in_session("stty -echo; echo ready; read x; exit $x", {{"ready", "\x1A"}, {"[fg]", "5\n"}});
+  EXPECT_EQ(out.report,
+            "caller stopped, terminal the caller's, echo on\nstatus 5, terminal ours, echo off\n");
 }
 
 // A session leader's group is orphaned: its stop is discarded and the job
@@ -197,7 +210,7 @@ TEST(ForegroundJobTest, CtrlZStopsTheCallerWithTheTerminalAndFgResumesTheJob) {
 TEST(ForegroundJobTest, ADiscardedStopResumesTheJob) {
   const Outcome out = run_in_session("echo ready; read x; exit $x", {{"ready", "\x1A"}, {"", "4\n"}},
                                      /*caller_leads_session=*/true);
-  EXPECT_EQ(out.report, "status 4, terminal ours\n");
+  EXPECT_EQ(out.report, "status 4, terminal ours, echo on\n");
 }
 
 TEST(ForegroundJobTest, WithoutATerminalTheCommandJustRuns) {

@@ -329,6 +329,7 @@ void KeyDecoder::sequence_byte(uint8_t byte) {
       }
       if (sequence_ == "[" && byte == 'M') {
         // The X10 mouse form: three bytes follow, whatever their values.
+        // (SCO consoles send CSI M for F1; their keys are not in the table.)
         state_ = State::x10_mouse;
         add_to_sequence(byte);
         return;
