@@ -44,7 +44,7 @@ struct MouseEvent {
     right,
     wheel_up,  // a wheel step is a press without a release
     wheel_down,
-    none,   // a release in the X10 form, which does not say which button
+    none,   // an X10 release, which does not say which button, or a bare move
     other,  // the wheel's sideways steps and buttons 8 to 11
   };
   Button button = Button::none;
@@ -89,8 +89,8 @@ class KeyDecoder {
   std::optional<MouseEvent> take_mouse();
   // How long the caller may wait for input before it must call advance():
   // 0 when a key byte is ready, -1 when nothing is pending (a CR that may
-  // still get its LF counts as pending). Mouse reports do
-  // not count: take them with take_mouse() before waiting.
+  // still get its LF counts as pending). Mouse reports do not count: take
+  // them with take_mouse() before waiting.
   int wait_ms(int64_t now_ms) const;
   // Forgets pending bytes, decoded keys and mouse reports alike.
   void reset();
