@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "screen/utf8.h"
+
 namespace vsw::wrtset {
 namespace {
 
@@ -12,28 +14,13 @@ std::string_view setting_label(const Setting& s) { return trimmed(label_of(*s.ca
 
 // The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
 size_t utf8_length(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b = byte(0);
-  size_t n;
-  unsigned min;
-  unsigned cp;
-  if (b < 0x80) return 1;
-  if ((b & 0xe0) == 0xc0) {
-    n = 2, min = 0x80, cp = b & 0x1fu;
-  } else if ((b & 0xf0) == 0xe0) {
-    n = 3, min = 0x800, cp = b & 0x0fu;
-  } else if ((b & 0xf8) == 0xf0) {
-    n = 4, min = 0x10000, cp = b & 0x07u;
-  } else {
-    return 0;
+  Utf8Decoder decoder;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Utf8Step step = decoder.feed(static_cast<unsigned char>(s[i]));
+    if (step == Utf8Step::character) return i + 1;
+    if (step != Utf8Step::incomplete) return 0;
   }
-  if (s.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i) & 0x3fu);
-  }
-  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-  return n;
+  return 0;
 }
 
 // A JSON string. File names are bytes, not text: a byte that is not part of
