@@ -141,8 +141,8 @@ TEST(Help, EveryCategoryRowTellsItsDefault) {
     const char* words;
   };
   const Default defaults[] = {
-      {&COMMAND_MENU, 4, "STD/EPSON"}, {&COMMAND_MENU, 10, "OFF"},   {&PAPER_MENU, 18, "6 LPI"},
-      {&FORM_MENU, 8, "ON"},           {&FORM_MENU, 12, "11\""},     {&CHARACTER_MENU, 10, "U.S.A."},
+      {&COMMAND_MENU, 4, "STD/EPSON"}, {&COMMAND_MENU, 10, "OFF"},  {&PAPER_MENU, 18, "6 LPI"},
+      {&FORM_MENU, 8, "ON"},           {&FORM_MENU, 12, "11\""},    {&CHARACTER_MENU, 10, "U.S.A."},
       {&PAPER_MENU, 14, "1/6\""},      {&FONT_MENU, 6, "TMS-ROMN"},
   };
   for (const Default& d : defaults)

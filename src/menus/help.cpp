@@ -35,7 +35,8 @@ std::vector<std::string> help_lines(std::string_view text) {
   for (;;) {
     const size_t end = text.find('\n');
     if (!lines.empty() && lines.size() < room) lines.emplace_back();
-    for (std::string& line : wrap_text(text.substr(0, end), HELP_TEXT_WIDTH, room - std::min(room, lines.size())))
+    for (std::string& line :
+         wrap_text(text.substr(0, end), HELP_TEXT_WIDTH, room - std::min(room, lines.size())))
       lines.push_back(std::move(line));
     if (end == std::string_view::npos) return lines;
     text.remove_prefix(end + 1);
