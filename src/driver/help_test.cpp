@@ -146,9 +146,7 @@ TEST(Help, EveryCategoryRowTellsItsDefault) {
       {&PAPER_MENU, 14, "1/6\""},      {&FONT_MENU, 6, "TMS-ROMN"},
   };
   for (const Default& d : defaults)
-    EXPECT_EQ(setting_help(*d.category, d.row),
-              std::string(label_of(*d.category, d.row) != nullptr ? item_help(*d.category, d.row) : "") +
-                  "\nDefault: " + d.words);
+    EXPECT_EQ(setting_help(*d.category, d.row), item_help(*d.category, d.row) + "\nDefault: " + d.words);
   // Every row of every category has a default to tell.
   for (const Category& c : CATEGORIES)
     for (const MenuItem& i : c.menu->items) {

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (const auto drift = section_drift(page, section); drift && drift->find("marker") != std::string::npos) {
-    std::cerr << argv[2] << ": " << *drift << "\n";
+  if (!has_marks(page)) {
+    std::cerr << argv[2] << ": " << *section_drift(page, section) << "\n";
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

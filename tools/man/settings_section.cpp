@@ -114,8 +114,9 @@ std::optional<Span> between_marks(std::string_view page) {
 
 std::optional<std::string> section_drift(std::string_view page, std::string_view section) {
   const std::optional<Span> span = between_marks(page);
-  if (!span) return "the page lacks the settings' marker lines:\n  " + std::string(BEGIN_MARK) + "\n  " +
-                    std::string(END_MARK);
+  if (!span)
+    return "the page lacks the settings' marker lines:\n  " + std::string(BEGIN_MARK) + "\n  " +
+           std::string(END_MARK);
   std::string_view have = page.substr(span->begin, span->end - span->begin);
   std::string_view want = section;
   // Line numbers as an editor counts them, from the top of the page.
@@ -135,10 +136,13 @@ std::optional<std::string> section_drift(std::string_view page, std::string_view
   return std::nullopt;
 }
 
+bool has_marks(std::string_view page) { return between_marks(page).has_value(); }
+
 std::string with_section(std::string_view page, std::string_view section) {
   const std::optional<Span> span = between_marks(page);
   if (!span) return std::string(page);
-  return std::string(page.substr(0, span->begin)) + std::string(section) + std::string(page.substr(span->end));
+  return std::string(page.substr(0, span->begin)) + std::string(section) +
+         std::string(page.substr(span->end));
 }
 
 }  // namespace vsw::man

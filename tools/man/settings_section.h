@@ -21,6 +21,9 @@ std::string settings_section();
 // that differs, or a missing marker); nothing when it does.
 std::optional<std::string> section_drift(std::string_view page, std::string_view section);
 
+// Whether `page` holds both marker lines, in order.
+bool has_marks(std::string_view page);
+
 // `page` with what stands between the markers replaced by `section`; the
 // page unchanged when it lacks them.
 std::string with_section(std::string_view page, std::string_view section);
