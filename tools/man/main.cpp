@@ -1,7 +1,6 @@
 // vsw_man_settings: prints the SETTINGS section of vswsetup(1) from the
 // menu tables, checks a page against them (--check PAGE) or writes the
 // section into a page (--write PAGE).
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>

@@ -1,6 +1,7 @@
 #include "man/settings_section.h"
 
 #include <set>
+#include <span>
 #include <string_view>
 
 #include "driver/help.h"
