@@ -48,8 +48,8 @@ void shut_down(Console& con) {
 
 }  // namespace
 
-int run_setup(Console& con, Shell& shell, SettingsRecord& record) {
-  record = DEFAULT_SETTINGS;
+int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
+  record = start;
   last_choice = 0;
   help_text = setting_help;
   try {
