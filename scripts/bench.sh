@@ -25,7 +25,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   fi
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVSW_SANITIZE=OFF -DVSW_TESTS=ON >/dev/null
+(cd "$root" && cmake --preset release -B "$build" >/dev/null)
 targets=(vswsetup terminal_bench)
 if cmake --build "$build" --target help | grep -q '^model_bench:'; then
   targets+=(model_bench)

@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVSW_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target vswsetup wrtset
+cd "$root"
+cmake --preset app >/dev/null
+cmake --build --preset app
 PATH="$root/build/bin:$PATH" exec "$root/build/bin/vswsetup"

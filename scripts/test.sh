@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VSW_TEST_BUILD:-$root/build-test}"
 "$root/scripts/install-deps.sh" --test
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVSW_SANITIZE=ON -DVSW_WERROR=ON >/dev/null
+cd "$root"
+cmake --preset dev -B "$build" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -2,18 +2,13 @@
 #include <array>
 #include <span>
 
+#include "driver/help.h"
 #include "driver/settings_table.h"
 #include "driver/setup.h"
 #include "menus/menus.h"
 
 namespace vsw {
 namespace {
-
-const Setting* setting_at(const Menu& category, int16_t row) {
-  for (const Setting& s : SETTINGS)
-    if (s.category == &category && s.row == row) return &s;  // a chain's first page comes first
-  return nullptr;
-}
 
 // The page before, as its navigator resumes on MORE: its box and a little more.
 constexpr Window page_area(const Menu& page) {

@@ -301,5 +301,35 @@ TEST(CategoryLoops, ReservedBytesNeverChange) {
     EXPECT_NE(label_of(*setting.menu, s.record[setting.field]), nullptr) << setting.name;
 }
 
+// A run given a saved record: every value menu opens on that record's value,
+// a chain on its pages, and SAVE hands on exactly those bytes.
+TEST(StartFromRecord, EveryMenuOpensOnTheRecordsValueAndSaveHandsItOn) {
+  InTempDir dir;
+  // Every setting on its menu's last item; the chains on their last pages.
+  SettingsRecord saved = DEFAULT_SETTINGS;
+  for (const Setting& s : SETTINGS) saved[s.field] = static_cast<uint8_t>(s.menu->items.back().row);
+  ASSERT_NE(saved, DEFAULT_SETTINGS);
+
+  for (const Setting* s = std::begin(SETTINGS); s != std::end(SETTINGS);) {
+    SCOPED_TRACE(s->name);
+    // A chain opens on its first page; the record's MOREs lead to its last.
+    const std::span<const Setting> pages =
+        s->kind == SettingKind::page ? chain_of(*s) : std::span<const Setting>(s, 1);
+    Keys open = open_setting(s->field);
+    for (size_t i = 1; i < pages.size(); ++i) open = open + ENTER;
+    const Setting* page = &pages.back();
+    s += pages.size();
+    Model m(open, saved);
+    ASSERT_FALSE(m.ended);
+    const int row = saved[page->field];
+    EXPECT_EQ(m.con.cell(page->menu->column + 2, row + 3).attr, 0x0F) << "highlight on row " << row;
+  }
+
+  Model m(UP * 2 + ENTER, saved);  // SAVE at once
+  ASSERT_EQ(m.shell.files.size(), 1U);
+  EXPECT_EQ(m.shell.files[0], std::string(saved.bytes.begin(), saved.bytes.end()));
+  EXPECT_EQ(m.record, saved);
+}
+
 }  // namespace
 }  // namespace vsw

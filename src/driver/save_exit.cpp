@@ -1,11 +1,10 @@
 // SAVE hands the record to the sibling program; EXIT asks before leaving.
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "driver/setup.h"
+#include "menus/help.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -26,24 +25,6 @@ void close_dialog(Console& con) {
   paint_menu(con, MAIN_MENU);
 }
 
-// `text` in at most `max_lines` lines of at most `width` characters, each
-// broken at its last blank that fits, or inside a word longer than a line;
-// the last line takes what fits of the rest.
-std::vector<std::string> wrapped(std::string_view text, size_t width, size_t max_lines) {
-  std::vector<std::string> lines;
-  while (!text.empty() && lines.size() < max_lines) {
-    size_t end = std::min(text.size(), width);
-    if (end < text.size() && lines.size() + 1 < max_lines) {
-      const size_t blank = text.rfind(' ', width);  // a blank just past the width ends the line too
-      if (blank != std::string_view::npos && blank > 0) end = blank;
-    }
-    lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(end);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 void report_save_failure(Console& con, const std::string& reason) {
@@ -53,7 +34,7 @@ void report_save_failure(Console& con, const std::string& reason) {
   con.write_formatted("%s", "SETTINGS NOT SAVED");
   const std::string text = std::string(HANDOFF_FILE) + " could not be written: " + reason;
   int16_t row = REASON_ROW;
-  for (const std::string& line : wrapped(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
+  for (const std::string& line : wrap_text(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
     con.move_cursor(4, row++);
     con.write_formatted("%s", line.c_str());
   }

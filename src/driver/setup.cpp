@@ -1,5 +1,7 @@
 #include "driver/setup.h"
 
+#include "driver/help.h"
+#include "menus/help.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -46,9 +48,10 @@ void shut_down(Console& con) {
 
 }  // namespace
 
-int run_setup(Console& con, Shell& shell, SettingsRecord& record) {
-  record = DEFAULT_SETTINGS;
+int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
+  record = start;
   last_choice = 0;
+  help_text = setting_help;
   try {
     start_up(con);
     int16_t resume = COMMAND_ROW;

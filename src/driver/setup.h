@@ -30,10 +30,12 @@ inline constexpr Window CATEGORY_BOX = {19, 4, 34, 22};
 inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
 
 // Runs the utility on `con` until one of its ways out; `record` is the
-// working record, made from DEFAULT_SETTINGS at the start. Returns the
+// working record, made from `start` at the start: DEFAULT_SETTINGS, or a
+// record saved by an earlier run that the user goes on from. Returns the
 // program's exit status: every way out (EXIT confirmed, "~" in a value menu,
 // the end of input) is an ordinary ending, so it is 0.
-int run_setup(Console& con, Shell& shell, SettingsRecord& record);
+int run_setup(Console& con, Shell& shell, SettingsRecord& record,
+              const SettingsRecord& start = DEFAULT_SETTINGS);
 
 // What a branch of the main loop ends in.
 enum class Outcome : uint8_t { main_menu, shutdown };

@@ -51,14 +51,18 @@ inline constexpr Window THIRD_PAGE_ERASE = {63, 4, 76, 23};
 struct MenuItem {
   int16_t row;
   const char* label;
+  // What F1 says about the item: a few plain sentences, never empty.
+  const char* help;
 };
 
 // Labels are always 12 characters, padded with blanks, so that painting one
-// over another erases it; a label of any other length does not compile.
-template <size_t N>
-consteval MenuItem item(int16_t row, const char (&label)[N]) {
+// over another erases it; a label of any other length does not compile, and
+// neither does an item without its help text.
+template <size_t N, size_t H>
+consteval MenuItem item(int16_t row, const char (&label)[N], const char (&help)[H]) {
   static_assert(N == 13, "every menu label is exactly 12 characters");
-  return {.row = row, .label = label};
+  static_assert(H > 1, "every menu item has a help text");
+  return {.row = row, .label = label, .help = help};
 }
 
 enum class MenuKind : uint8_t {
@@ -84,17 +88,31 @@ struct Menu {
   const Menu* below = nullptr;
 };
 
-// One item a line, as the menu reads on the screen.
+// One item at a time, its label and then its help text, as the menu reads on
+// the screen.
 // clang-format off
 inline constexpr MenuItem MAIN_ITEMS[] = {
-    item(COMMAND_ROW, "COMMAND     "),
-    item(FONT_ROW, "FONT        "),
-    item(CHARACTER_ROW, "CHARACTER   "),
-    item(PRINT_ROW, "PRINT       "),
-    item(PAPER_ROW, "PAPER       "),
-    item(FORM_ROW, "FORM        "),
-    item(SAVE_ROW, "SAVE        "),
-    item(EXIT_ROW, "EXIT        "),
+    item(COMMAND_ROW, "COMMAND     ",
+         "Settings for how the printer takes commands from the computer: the command set it follows, how "
+         "its memory is used, the print direction for graphics, quiet mode and going on-line by itself."),
+    item(FONT_ROW, "FONT        ",
+         "The style of the zero and the resident font used for letter-quality (LQ/SLQ) printing."),
+    item(CHARACTER_ROW, "CHARACTER   ",
+         "The character tables the printer uses: the standard and IBM tables, the code page and the "
+         "international character set."),
+    item(PRINT_ROW, "PRINT       ",
+         "Print quality, character pitch and the italics mode."),
+    item(PAPER_ROW, "PAPER       ",
+         "Paper handling: multi-part forms, paper-out detection, the sheet feeder, three top margins, the "
+         "bottom margin and the line spacing."),
+    item(FORM_ROW, "FORM        ",
+         "Form handling: tear-off, automatic line feed and carriage return, skipping the perforation, and "
+         "the page length."),
+    item(SAVE_ROW, "SAVE        ",
+         "Writes all 32 settings to TEMP.FIL in the current folder, then runs WRTSET.EXE, which stores "
+         "them."),
+    item(EXIT_ROW, "EXIT        ",
+         "Leaves the set-up utility. You are asked first; settings that were not saved with SAVE are lost."),
 };
 inline constexpr Menu MAIN_MENU = {
     .name = "main",
@@ -105,11 +123,16 @@ inline constexpr Menu MAIN_MENU = {
 };
 
 inline constexpr MenuItem COMMAND_ITEMS[] = {
-    item(4, "EMULATION   "),
-    item(6, "RAM USAGE   "),
-    item(8, "GRAPHIC DIR."),
-    item(10, "QUIET MODE  "),
-    item(12, "AUTO ON-LINE"),
+    item(4, "EMULATION   ",
+         "The command set (emulation) the printer follows."),
+    item(6, "RAM USAGE   ",
+         "How the printer uses its memory (RAM)."),
+    item(8, "GRAPHIC DIR.",
+         "The print direction for graphics."),
+    item(10, "QUIET MODE  ",
+         "Quiet mode, on or off."),
+    item(12, "AUTO ON-LINE",
+         "Whether the printer goes on-line by itself."),
 };
 inline constexpr Menu COMMAND_MENU = {
     .name = "command",
@@ -122,8 +145,11 @@ inline constexpr Menu COMMAND_MENU = {
 };
 
 inline constexpr MenuItem FONT_ITEMS[] = {
-    item(4, "ZERO STYLE  "),
-    item(6, "LQ/SLQ FONT "),
+    item(4, "ZERO STYLE  ",
+         "How the digit zero is printed."),
+    item(6, "LQ/SLQ FONT ",
+         "The resident font used for LQ/SLQ printing. It has three pages of fonts; MORE opens the next "
+         "page."),
 };
 inline constexpr Menu FONT_MENU = {
     .name = "font",
@@ -136,10 +162,15 @@ inline constexpr Menu FONT_MENU = {
 };
 
 inline constexpr MenuItem CHARACTER_ITEMS[] = {
-    item(4, "STD TABLE   "),
-    item(6, "IBM TABLE   "),
-    item(8, "CODE PAGE   "),
-    item(10, "INTL. SET   "),
+    item(4, "STD TABLE   ",
+         "The standard character table."),
+    item(6, "IBM TABLE   ",
+         "The IBM character table."),
+    item(8, "CODE PAGE   ",
+         "The code page: which set of characters the printer prints."),
+    item(10, "INTL. SET   ",
+         "The international character set, for the characters that differ from country to country. It has "
+         "three pages; MORE SETS opens the next one."),
 };
 inline constexpr Menu CHARACTER_MENU = {
     .name = "character",
@@ -152,9 +183,12 @@ inline constexpr Menu CHARACTER_MENU = {
 };
 
 inline constexpr MenuItem PRINT_ITEMS[] = {
-    item(4, "PRINT QUAL. "),
-    item(6, "PRINT PITCH "),
-    item(8, "ITALICS MODE"),
+    item(4, "PRINT QUAL. ",
+         "The print quality."),
+    item(6, "PRINT PITCH ",
+         "The character pitch: how many characters fit in an inch."),
+    item(8, "ITALICS MODE",
+         "Italics mode, on or off."),
 };
 inline constexpr Menu PRINT_MENU = {
     .name = "print",
@@ -167,14 +201,22 @@ inline constexpr Menu PRINT_MENU = {
 };
 
 inline constexpr MenuItem PAPER_ITEMS[] = {
-    item(4, "MULTI-PART  "),
-    item(6, "PAPER-OUT   "),
-    item(8, "ASF MODE    "),
-    item(10, "TOP MGN. CUT"),
-    item(12, "TOP MGN. ASF"),
-    item(14, "TOP MGN. TRC"),
-    item(16, "BOTTOM MGN. "),
-    item(18, "LINE SPACING"),
+    item(4, "MULTI-PART  ",
+         "Printing on multi-part forms, on or off."),
+    item(6, "PAPER-OUT   ",
+         "Paper-out detection, on or off."),
+    item(8, "ASF MODE    ",
+         "The automatic sheet feeder (ASF) mode."),
+    item(10, "TOP MGN. CUT",
+         "The top margin for cut sheets."),
+    item(12, "TOP MGN. ASF",
+         "The top margin for paper from the sheet feeder (ASF)."),
+    item(14, "TOP MGN. TRC",
+         "The top margin named TRC."),
+    item(16, "BOTTOM MGN. ",
+         "The bottom margin."),
+    item(18, "LINE SPACING",
+         "The line spacing, in lines per inch."),
 };
 inline constexpr Menu PAPER_MENU = {
     .name = "paper",
@@ -187,11 +229,16 @@ inline constexpr Menu PAPER_MENU = {
 };
 
 inline constexpr MenuItem FORM_ITEMS[] = {
-    item(4, "TEAR-OFF    "),
-    item(6, "AUTO-LF     "),
-    item(8, "AUTO-CR     "),
-    item(10, "SKIP PERF.  "),
-    item(12, "PAGE LENGTH "),
+    item(4, "TEAR-OFF    ",
+         "Tear-off, on or off."),
+    item(6, "AUTO-LF     ",
+         "Automatic line feed (AUTO-LF), on or off."),
+    item(8, "AUTO-CR     ",
+         "Automatic carriage return (AUTO-CR), on or off."),
+    item(10, "SKIP PERF.  ",
+         "Skipping over the perforation between pages, on or off."),
+    item(12, "PAGE LENGTH ",
+         "The length of the form (page). It has two pages of lengths; MORE opens the second."),
 };
 inline constexpr Menu FORM_MENU = {
     .name = "form",
@@ -204,8 +251,10 @@ inline constexpr Menu FORM_MENU = {
 };
 
 inline constexpr MenuItem EMULATION_ITEMS[] = {
-    item(2, "STD/EPSON   "),
-    item(4, "IBM         "),
+    item(2, "STD/EPSON   ",
+         "The printer follows the standard (Epson) command set."),
+    item(4, "IBM         ",
+         "The printer follows the IBM command set."),
 };
 inline constexpr Menu EMULATION_MENU = {
     .name = "emulation",
@@ -217,9 +266,12 @@ inline constexpr Menu EMULATION_MENU = {
 };
 
 inline constexpr MenuItem RAM_USAGE_ITEMS[] = {
-    item(2, "BUFFER      "),
-    item(4, "DOWNLOAD    "),
-    item(6, "1 LINE      "),
+    item(2, "BUFFER      ",
+         "The printer's memory is used as an input buffer."),
+    item(4, "DOWNLOAD    ",
+         "The printer's memory is kept for downloaded characters."),
+    item(6, "1 LINE      ",
+         "The printer's memory holds only one line at a time."),
 };
 inline constexpr Menu RAM_USAGE_MENU = {
     .name = "ram_usage",
@@ -231,8 +283,10 @@ inline constexpr Menu RAM_USAGE_MENU = {
 };
 
 inline constexpr MenuItem GRAPHIC_DIR_ITEMS[] = {
-    item(2, "BI-DIRECT   "),
-    item(4, "UNI-DIRECT  "),
+    item(2, "BI-DIRECT   ",
+         "Graphics are printed in both directions."),
+    item(4, "UNI-DIRECT  ",
+         "Graphics are printed in one direction only."),
 };
 inline constexpr Menu GRAPHIC_DIR_MENU = {
     .name = "graphic_dir",
@@ -244,8 +298,10 @@ inline constexpr Menu GRAPHIC_DIR_MENU = {
 };
 
 inline constexpr MenuItem OFF_ON_ITEMS[] = {
-    item(2, "OFF         "),
-    item(4, "ON          "),
+    item(2, "OFF         ",
+         "The setting is switched off."),
+    item(4, "ON          ",
+         "The setting is switched on."),
 };
 inline constexpr Menu OFF_ON_MENU = {
     .name = "off_on",
@@ -255,8 +311,10 @@ inline constexpr Menu OFF_ON_MENU = {
 };
 
 inline constexpr MenuItem AUTO_ONLINE_ITEMS[] = {
-    item(2, "NO          "),
-    item(4, "YES         "),
+    item(2, "NO          ",
+         "The printer does not go on-line by itself."),
+    item(4, "YES         ",
+         "The printer goes on-line by itself."),
 };
 inline constexpr Menu AUTO_ONLINE_MENU = {
     .name = "auto_online",
@@ -268,8 +326,10 @@ inline constexpr Menu AUTO_ONLINE_MENU = {
 };
 
 inline constexpr MenuItem ZERO_STYLE_ITEMS[] = {
-    item(2, "NORMAL      "),
-    item(4, "SLASHED     "),
+    item(2, "NORMAL      ",
+         "The zero is printed without a slash."),
+    item(4, "SLASHED     ",
+         "The zero is printed with a slash, to tell it from the letter O."),
 };
 inline constexpr Menu ZERO_STYLE_MENU = {
     .name = "zero_style",
@@ -281,15 +341,24 @@ inline constexpr Menu ZERO_STYLE_MENU = {
 };
 
 inline constexpr MenuItem FONT_PAGE1_ITEMS[] = {
-    item(2, "TMS-ROMN    "),
-    item(4, "SANSERIF    "),
-    item(6, "COURIER     "),
-    item(8, "PRESTIGE    "),
-    item(10, "SCRIPT      "),
-    item(12, "ORATOR      "),
-    item(14, "HELVET      "),
-    item(16, "ORATOR-2    "),
-    item(18, "MORE        "),
+    item(2, "TMS-ROMN    ",
+         "The TMS-ROMN font."),
+    item(4, "SANSERIF    ",
+         "The SANSERIF font."),
+    item(6, "COURIER     ",
+         "The COURIER font."),
+    item(8, "PRESTIGE    ",
+         "The PRESTIGE font."),
+    item(10, "SCRIPT      ",
+         "The SCRIPT font."),
+    item(12, "ORATOR      ",
+         "The ORATOR font."),
+    item(14, "HELVET      ",
+         "The HELVET font."),
+    item(16, "ORATOR-2    ",
+         "The ORATOR-2 font."),
+    item(18, "MORE        ",
+         "Opens the next page of fonts."),
 };
 inline constexpr Menu FONT_PAGE1_MENU = {
     .name = "font_page1",
@@ -302,15 +371,24 @@ inline constexpr Menu FONT_PAGE1_MENU = {
 };
 
 inline constexpr MenuItem FONT_PAGE2_ITEMS[] = {
-    item(2, "BLIPPO      "),
-    item(4, "CINEMA      "),
-    item(6, "L-GOTHIC    "),
-    item(8, "CODE 39     "),
-    item(10, "UPC/EAN     "),
-    item(12, "OCR-A       "),
-    item(14, "OCR-B       "),
-    item(16, "TW-LIGHT    "),
-    item(18, "MORE        "),
+    item(2, "BLIPPO      ",
+         "The BLIPPO font."),
+    item(4, "CINEMA      ",
+         "The CINEMA font."),
+    item(6, "L-GOTHIC    ",
+         "The L-GOTHIC font."),
+    item(8, "CODE 39     ",
+         "The CODE 39 bar code font."),
+    item(10, "UPC/EAN     ",
+         "The UPC/EAN bar code font."),
+    item(12, "OCR-A       ",
+         "The OCR-A font, made to be read by machines as well as people."),
+    item(14, "OCR-B       ",
+         "The OCR-B font, made to be read by machines as well as people."),
+    item(16, "TW-LIGHT    ",
+         "The TW-LIGHT font."),
+    item(18, "MORE        ",
+         "Opens the next page of fonts."),
 };
 inline constexpr Menu FONT_PAGE2_MENU = {
     .name = "font_page2",
@@ -323,13 +401,20 @@ inline constexpr Menu FONT_PAGE2_MENU = {
 };
 
 inline constexpr MenuItem FONT_PAGE3_ITEMS[] = {
-    item(2, "OPTIMO      "),
-    item(4, "OLD STYLE   "),
-    item(6, "FIRENZE     "),
-    item(8, "SLQ TMS-ROMN"),
-    item(10, "SLQ TW-LIGHT"),
-    item(12, "SLQ SCRIPT  "),
-    item(14, "OPTION      "),
+    item(2, "OPTIMO      ",
+         "The OPTIMO font."),
+    item(4, "OLD STYLE   ",
+         "The OLD STYLE font."),
+    item(6, "FIRENZE     ",
+         "The FIRENZE font."),
+    item(8, "SLQ TMS-ROMN",
+         "The SLQ TMS-ROMN font."),
+    item(10, "SLQ TW-LIGHT",
+         "The SLQ TW-LIGHT font."),
+    item(12, "SLQ SCRIPT  ",
+         "The SLQ SCRIPT font."),
+    item(14, "OPTION      ",
+         "The optional font."),
 };
 inline constexpr Menu FONT_PAGE3_MENU = {
     .name = "font_page3",
@@ -341,8 +426,10 @@ inline constexpr Menu FONT_PAGE3_MENU = {
 };
 
 inline constexpr MenuItem STD_TABLE_ITEMS[] = {
-    item(2, "GRAPHICS    "),
-    item(4, "ITALICS     "),
+    item(2, "GRAPHICS    ",
+         "The standard table holds graphics characters."),
+    item(4, "ITALICS     ",
+         "The standard table holds italic characters."),
 };
 inline constexpr Menu STD_TABLE_MENU = {
     .name = "std_table",
@@ -354,8 +441,10 @@ inline constexpr Menu STD_TABLE_MENU = {
 };
 
 inline constexpr MenuItem IBM_TABLE_ITEMS[] = {
-    item(2, "IBM #2      "),
-    item(4, "IBM #1      "),
+    item(2, "IBM #2      ",
+         "IBM character table #2."),
+    item(4, "IBM #1      ",
+         "IBM character table #1."),
 };
 inline constexpr Menu IBM_TABLE_MENU = {
     .name = "ibm_table",
@@ -367,13 +456,20 @@ inline constexpr Menu IBM_TABLE_MENU = {
 };
 
 inline constexpr MenuItem CODE_PAGE_ITEMS[] = {
-    item(2, "#437        "),
-    item(4, "#850        "),
-    item(6, "#860        "),
-    item(8, "#861        "),
-    item(10, "#863        "),
-    item(12, "#865        "),
-    item(14, "OPTION      "),
+    item(2, "#437        ",
+         "Code page 437."),
+    item(4, "#850        ",
+         "Code page 850."),
+    item(6, "#860        ",
+         "Code page 860."),
+    item(8, "#861        ",
+         "Code page 861."),
+    item(10, "#863        ",
+         "Code page 863."),
+    item(12, "#865        ",
+         "Code page 865."),
+    item(14, "OPTION      ",
+         "The optional code page."),
 };
 inline constexpr Menu CODE_PAGE_MENU = {
     .name = "code_page",
@@ -385,15 +481,24 @@ inline constexpr Menu CODE_PAGE_MENU = {
 };
 
 inline constexpr MenuItem INTL_SET_PAGE1_ITEMS[] = {
-    item(2, "U.S.A.      "),
-    item(4, "FRANCE      "),
-    item(6, "GERMANY     "),
-    item(8, "ENGLAND     "),
-    item(10, "DENMARK-1   "),
-    item(12, "SWEDEN      "),
-    item(14, "ITALY       "),
-    item(16, "SPAIN-1     "),
-    item(18, "MORE SETS   "),
+    item(2, "U.S.A.      ",
+         "The U.S.A. character set."),
+    item(4, "FRANCE      ",
+         "The French character set."),
+    item(6, "GERMANY     ",
+         "The German character set."),
+    item(8, "ENGLAND     ",
+         "The English character set."),
+    item(10, "DENMARK-1   ",
+         "The first Danish character set."),
+    item(12, "SWEDEN      ",
+         "The Swedish character set."),
+    item(14, "ITALY       ",
+         "The Italian character set."),
+    item(16, "SPAIN-1     ",
+         "The first Spanish character set."),
+    item(18, "MORE SETS   ",
+         "Opens the next page of character sets."),
 };
 inline constexpr Menu INTL_SET_PAGE1_MENU = {
     .name = "intl_set_page1",
@@ -406,15 +511,24 @@ inline constexpr Menu INTL_SET_PAGE1_MENU = {
 };
 
 inline constexpr MenuItem INTL_SET_PAGE2_ITEMS[] = {
-    item(2, "JAPAN       "),
-    item(4, "NORWAY      "),
-    item(6, "DENMARK-2   "),
-    item(8, "SPAIN-2     "),
-    item(10, "LATIN AMER. "),
-    item(12, "KOREA       "),
-    item(14, "IRISH       "),
-    item(16, "LEGAL       "),
-    item(18, "MORE SETS   "),
+    item(2, "JAPAN       ",
+         "The Japanese character set."),
+    item(4, "NORWAY      ",
+         "The Norwegian character set."),
+    item(6, "DENMARK-2   ",
+         "The second Danish character set."),
+    item(8, "SPAIN-2     ",
+         "The second Spanish character set."),
+    item(10, "LATIN AMER. ",
+         "The Latin American character set."),
+    item(12, "KOREA       ",
+         "The Korean character set."),
+    item(14, "IRISH       ",
+         "The Irish character set."),
+    item(16, "LEGAL       ",
+         "The legal character set."),
+    item(18, "MORE SETS   ",
+         "Opens the next page of character sets."),
 };
 inline constexpr Menu INTL_SET_PAGE2_MENU = {
     .name = "intl_set_page2",
@@ -427,9 +541,12 @@ inline constexpr Menu INTL_SET_PAGE2_MENU = {
 };
 
 inline constexpr MenuItem INTL_SET_PAGE3_ITEMS[] = {
-    item(2, "OPTION 1    "),
-    item(4, "OPTION 2    "),
-    item(6, "OPTION 3    "),
+    item(2, "OPTION 1    ",
+         "Optional character set 1."),
+    item(4, "OPTION 2    ",
+         "Optional character set 2."),
+    item(6, "OPTION 3    ",
+         "Optional character set 3."),
 };
 inline constexpr Menu INTL_SET_PAGE3_MENU = {
     .name = "intl_set_page3",
@@ -441,9 +558,12 @@ inline constexpr Menu INTL_SET_PAGE3_MENU = {
 };
 
 inline constexpr MenuItem PRINT_QUALITY_ITEMS[] = {
-    item(2, "LQ/SLQ      "),
-    item(4, "DRAFT       "),
-    item(6, "HS-DRAFT    "),
+    item(2, "LQ/SLQ      ",
+         "Letter quality (LQ) or super letter quality (SLQ) print."),
+    item(4, "DRAFT       ",
+         "Draft quality print."),
+    item(6, "HS-DRAFT    ",
+         "High-speed draft print."),
 };
 inline constexpr Menu PRINT_QUALITY_MENU = {
     .name = "print_quality",
@@ -455,13 +575,20 @@ inline constexpr Menu PRINT_QUALITY_MENU = {
 };
 
 inline constexpr MenuItem PRINT_PITCH_ITEMS[] = {
-    item(2, "10 CPI      "),
-    item(4, "12 CPI      "),
-    item(6, "15 CPI      "),
-    item(8, "17 CPI      "),
-    item(10, "20 CPI      "),
-    item(12, "PROPORTIONAL"),
-    item(14, "PROP & COND "),
+    item(2, "10 CPI      ",
+         "10 characters per inch."),
+    item(4, "12 CPI      ",
+         "12 characters per inch."),
+    item(6, "15 CPI      ",
+         "15 characters per inch."),
+    item(8, "17 CPI      ",
+         "17 characters per inch."),
+    item(10, "20 CPI      ",
+         "20 characters per inch."),
+    item(12, "PROPORTIONAL",
+         "Proportional spacing: each character takes the width it needs."),
+    item(14, "PROP & COND ",
+         "Proportional spacing, condensed."),
 };
 inline constexpr Menu PRINT_PITCH_MENU = {
     .name = "print_pitch",
@@ -473,9 +600,12 @@ inline constexpr Menu PRINT_PITCH_MENU = {
 };
 
 inline constexpr MenuItem ASF_MODE_ITEMS[] = {
-    item(2, "OFF         "),
-    item(4, "SINGLE BIN  "),
-    item(6, "DOUBLE BIN  "),
+    item(2, "OFF         ",
+         "No automatic sheet feeder is used."),
+    item(4, "SINGLE BIN  ",
+         "A sheet feeder with one bin."),
+    item(6, "DOUBLE BIN  ",
+         "A sheet feeder with two bins."),
 };
 inline constexpr Menu ASF_MODE_MENU = {
     .name = "asf_mode",
@@ -487,12 +617,18 @@ inline constexpr Menu ASF_MODE_MENU = {
 };
 
 inline constexpr MenuItem MARGIN_ITEMS[] = {
-    item(2, "1/6\"        "),
-    item(4, "2/6\"        "),
-    item(6, "3/6\"        "),
-    item(8, "4/6\"        "),
-    item(10, "5/6\"        "),
-    item(12, "6/6\"        "),
+    item(2, "1/6\"        ",
+         "A margin of 1/6 inch."),
+    item(4, "2/6\"        ",
+         "A margin of 2/6 inch."),
+    item(6, "3/6\"        ",
+         "A margin of 3/6 inch."),
+    item(8, "4/6\"        ",
+         "A margin of 4/6 inch."),
+    item(10, "5/6\"        ",
+         "A margin of 5/6 inch."),
+    item(12, "6/6\"        ",
+         "A margin of 6/6 inch (one inch)."),
 };
 inline constexpr Menu MARGIN_MENU = {
     .name = "margin",
@@ -504,12 +640,18 @@ inline constexpr Menu MARGIN_MENU = {
 };
 
 inline constexpr MenuItem LINE_SPACING_ITEMS[] = {
-    item(2, "1 LPI       "),
-    item(4, "2 LPI       "),
-    item(6, "3 LPI       "),
-    item(8, "4 LPI       "),
-    item(10, "6 LPI       "),
-    item(12, "8 LPI       "),
+    item(2, "1 LPI       ",
+         "1 line per inch."),
+    item(4, "2 LPI       ",
+         "2 lines per inch."),
+    item(6, "3 LPI       ",
+         "3 lines per inch."),
+    item(8, "4 LPI       ",
+         "4 lines per inch."),
+    item(10, "6 LPI       ",
+         "6 lines per inch."),
+    item(12, "8 LPI       ",
+         "8 lines per inch."),
 };
 inline constexpr Menu LINE_SPACING_MENU = {
     .name = "line_spacing",
@@ -521,15 +663,24 @@ inline constexpr Menu LINE_SPACING_MENU = {
 };
 
 inline constexpr MenuItem PAGE_LENGTH_PAGE1_ITEMS[] = {
-    item(2, "14\"         "),
-    item(4, "12\"         "),
-    item(6, "A4 SIZE     "),
-    item(8, "11\"         "),
-    item(10, "10\"         "),
-    item(12, "9\"          "),
-    item(14, "8.5\"        "),
-    item(16, "8\"          "),
-    item(18, "MORE        "),
+    item(2, "14\"         ",
+         "A page 14 inches long."),
+    item(4, "12\"         ",
+         "A page 12 inches long."),
+    item(6, "A4 SIZE     ",
+         "A page the length of an A4 sheet."),
+    item(8, "11\"         ",
+         "A page 11 inches long."),
+    item(10, "10\"         ",
+         "A page 10 inches long."),
+    item(12, "9\"          ",
+         "A page 9 inches long."),
+    item(14, "8.5\"        ",
+         "A page 8.5 inches long."),
+    item(16, "8\"          ",
+         "A page 8 inches long."),
+    item(18, "MORE        ",
+         "Opens the next page of lengths."),
 };
 inline constexpr Menu PAGE_LENGTH_PAGE1_MENU = {
     .name = "page_length_page1",
@@ -542,14 +693,22 @@ inline constexpr Menu PAGE_LENGTH_PAGE1_MENU = {
 };
 
 inline constexpr MenuItem PAGE_LENGTH_PAGE2_ITEMS[] = {
-    item(2, "7\"          "),
-    item(4, "6\"          "),
-    item(6, "5.5\"        "),
-    item(8, "5\"          "),
-    item(10, "4.5\"        "),
-    item(12, "4\"          "),
-    item(14, "3.5\"        "),
-    item(16, "3\"          "),
+    item(2, "7\"          ",
+         "A page 7 inches long."),
+    item(4, "6\"          ",
+         "A page 6 inches long."),
+    item(6, "5.5\"        ",
+         "A page 5.5 inches long."),
+    item(8, "5\"          ",
+         "A page 5 inches long."),
+    item(10, "4.5\"        ",
+         "A page 4.5 inches long."),
+    item(12, "4\"          ",
+         "A page 4 inches long."),
+    item(14, "3.5\"        ",
+         "A page 3.5 inches long."),
+    item(16, "3\"          ",
+         "A page 3 inches long."),
 };
 inline constexpr Menu PAGE_LENGTH_PAGE2_MENU = {
     .name = "page_length_page2",

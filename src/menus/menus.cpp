@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "menus/help.h"
 #include "screen/draw.h"
 
 namespace vsw {
@@ -147,6 +148,8 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMe
       close_menu(con, menu);
       if (value) last_choice = static_cast<uint16_t>(row);
       return PREVIOUS_MENU;
+    } else if (scan == SCAN_HELP) {
+      show_help(con, menu, row);
     }
   }
 }

@@ -125,7 +125,8 @@ TEST(Navigators, ChoosingAndLeavingByKind) {
   const Case cases[] = {
       {&MAIN_MENU, 4, {KEY_ENTER}, 4},
       {&MAIN_MENU, 18, {0, SCAN_RIGHT}, 18},
-      {&MAIN_MENU, 4, {0, SCAN_LEFT, KEY_ESCAPE, KEY_BACKSPACE, '~', 200, 0, 59, KEY_ENTER}, 4},
+      // F1 (0, 59) shows help, which takes the next key; the menu goes on as before.
+      {&MAIN_MENU, 4, {0, SCAN_LEFT, KEY_ESCAPE, KEY_BACKSPACE, '~', 200, 0, 59, 'x', 0, 60, KEY_ENTER}, 4},
       {&MAIN_MENU, 4, {9, 'P', 9, 'M'}, 6},  // Tab takes the next byte as a scan code
       {&PAPER_MENU, 18, {KEY_ENTER}, 18},
       {&PAPER_MENU, 18, {0, SCAN_RIGHT}, 18},

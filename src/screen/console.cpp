@@ -104,6 +104,24 @@ InputEvent Console::read_event() {
   return keys_.next_event(*this);
 }
 
+Console::Snapshot Console::snapshot() const {
+  return {.cells = cells_,
+          .window = window_,
+          .attr = attr_,
+          .cursor_col = cursor_col_,
+          .cursor_row = cursor_row_,
+          .cursor_shape = cursor_shape_};
+}
+
+void Console::restore(const Snapshot& saved) {
+  cells_ = saved.cells;
+  window_ = saved.window;
+  attr_ = saved.attr;
+  cursor_col_ = saved.cursor_col;
+  cursor_row_ = saved.cursor_row;
+  cursor_shape_ = saved.cursor_shape;
+}
+
 std::string Console::to_text() const {
   std::string out;
   for (int row = 1; row <= SCREEN_ROWS; ++row) {

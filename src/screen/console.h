@@ -115,6 +115,19 @@ class Console {
   // The screen as 25 lines of UTF-8 text, code page 437 glyphs translated.
   std::string to_text() const;
 
+  // Everything drawing changes and a later write starts from: the cells, the
+  // window, the attribute and the cursor. A box drawn over the screen for a
+  // while puts the screen back with it, cell for cell.
+  struct Snapshot {
+    std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells;
+    Window window;
+    uint8_t attr;
+    int cursor_col, cursor_row;
+    CursorShape cursor_shape;
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& saved);
+
  private:
   void put_byte(uint8_t byte);  // the one write path: controls, wrap, scroll
   Cell& at(int column, int row);

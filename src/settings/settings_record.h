@@ -66,7 +66,11 @@ inline constexpr const char* HANDOFF_FILE = "TEMP.FIL";
 
 // Writes the record's 35 bytes as the file `path` so that no reader ever sees
 // a partial file: into a new file beside it, flushed and closed, then renamed
-// over `path` (a symbolic link at `path` is replaced, never followed).
+// over `path` (a symbolic link at `path` is replaced, never followed). A file
+// that is replaced keeps its permission bits, and its owner and group where
+// this user may set them. Where the folder refuses the new file or its rename
+// but an existing regular file at `path` can be opened for writing, that file
+// is written in place instead (truncated, written, flushed).
 // Returns an empty string, or the system's reason for the failure.
 std::string write_record_file(const std::string& path, const SettingsRecord& record);
 

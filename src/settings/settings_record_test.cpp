@@ -1,1 +1,296 @@
+#include "settings/settings_record.h"
+
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "testkit/temp_dir.h"
+
+namespace vsw {
+namespace {
+
+namespace fs = std::filesystem;
+using vsw::testkit::InTempDir;
+
+// The user that the unprivileged cases become, and a second group it is a
+// member of there.
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+constexpr gid_t OTHER_GROUP = 100;
+
+// Not the defaults, so that a file left as it was cannot pass for written.
+const SettingsRecord RECORD = [] {
+  SettingsRecord r = DEFAULT_SETTINGS;
+  r[emulation] = 4;
+  r[print_pitch] = 12;
+  return r;
+}();
+const std::string RECORD_BYTES(RECORD.bytes.begin(), RECORD.bytes.end());
+const std::string OLD_BYTES = "the earlier file";
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, const std::string& bytes, mode_t mode) {
+  { std::ofstream(p, std::ios::binary) << bytes; }
+  ASSERT_EQ(chmod(p.c_str(), mode), 0);
+}
+
+struct stat status_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+  return st;
+}
+
+// Names in `folder` that a failed write must not leave behind.
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().starts_with(".TEMP.FIL.")) out.push_back(e.path().filename());
+  return out;
+}
+
+// Runs `body` in a child process, so that what it changes about the process
+// (its user, limits, signals, folder) goes with it; returns what the body
+// returned, or a description of how the child failed.
+std::string in_child(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "<no pipe>";
+  const pid_t pid = fork();
+  if (pid < 0) return "<no fork>";
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string said = body();
+    const char* p = said.data();
+    size_t left = said.size();
+    while (left > 0) {
+      const ssize_t n = write(fds[1], p, left);
+      if (n <= 0) _exit(3);
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string said;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<child ended with status " + std::to_string(status) + ">";
+  return said;
+}
+
+// write_record_file as uid/gid 65534 (with group 100 as well), run from
+// `folder`; the body's own failures come back as text in angle brackets.
+std::string write_as_nobody(const fs::path& folder) {
+  return in_child([&]() -> std::string {
+    const gid_t groups[] = {NOGROUP, OTHER_GROUP};
+    if (chdir(folder.c_str()) != 0) return "<chdir>";
+    if (setgroups(2, groups) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0) return "<setuid>";
+    if (geteuid() != NOBODY) return "<still privileged>";
+    return write_record_file(HANDOFF_FILE, RECORD);
+  });
+}
+
+// The modes the bytes land with: the usual 0666 less the umask for a new
+// file, the earlier file's bits for a replaced one; in the working folder
+// or a sub-folder alike.
+TEST(WriteRecordFile, WritesTheBytesWithTheRightMode) {
+  struct Case {
+    const char* what;
+    const char* path;
+    mode_t umask;
+    int earlier_mode;  // -1: no earlier file
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"new, umask 022", "TEMP.FIL", 022, -1, 0644},
+      {"new, umask 077", "TEMP.FIL", 077, -1, 0600},
+      {"new, in a sub-folder", "sub/TEMP.FIL", 022, -1, 0644},
+      {"replacing a 0640 file", "TEMP.FIL", 022, 0640, 0640},
+      {"replacing a 0604 file under umask 077", "sub/TEMP.FIL", 077, 0604, 0604},
+      {"replacing a 0666 file", "TEMP.FIL", 022, 0666, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    fs::create_directory("sub");
+    if (c.earlier_mode >= 0) put(c.path, OLD_BYTES, static_cast<mode_t>(c.earlier_mode));
+    const mode_t was = umask(c.umask);
+    const std::string reason = write_record_file(c.path, RECORD);
+    umask(was);
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(contents(c.path), RECORD_BYTES);
+    EXPECT_EQ(status_of(c.path).st_mode & 07777, c.mode);
+    EXPECT_EQ(leftovers(fs::path(c.path).parent_path().empty() ? "." : fs::path(c.path).parent_path()),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(WriteRecordFile, ReplacesASymbolicLinkAndLeavesItsTarget) {
+  InTempDir dir;
+  put("target", OLD_BYTES, 0600);
+  fs::create_symlink("target", HANDOFF_FILE);
+  EXPECT_EQ(write_record_file(HANDOFF_FILE, RECORD), "");
+  EXPECT_FALSE(fs::is_symlink(HANDOFF_FILE));
+  EXPECT_EQ(contents(HANDOFF_FILE), RECORD_BYTES);
+  EXPECT_EQ(contents("target"), OLD_BYTES);
+  EXPECT_EQ(status_of("target").st_mode & 07777, 0600U);
+}
+
+// Each failure gives the system's reason, leaves an earlier file as it was
+// and no temporary beside it.
+TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<std::string()> write;
+    const char* reason;
+  };
+  const auto plain = [] { return write_record_file(HANDOFF_FILE, RECORD); };
+  const Case cases[] = {
+      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory"},
+      {"the sub-folder is missing", [] {}, [] { return write_record_file("gone/TEMP.FIL", RECORD); },
+       "No such file or directory"},
+      {"the write stops half-way", [] { put(HANDOFF_FILE, OLD_BYTES, 0644); },
+       [] {
+         // A file size limit stops even root; its signal would end the process.
+         return in_child([] {
+           signal(SIGXFSZ, SIG_IGN);
+           const rlimit limit{10, 10};
+           if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
+           return write_record_file(HANDOFF_FILE, RECORD);
+         });
+       },
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    c.arrange();
+    const bool earlier = fs::is_regular_file(HANDOFF_FILE);
+    EXPECT_EQ(c.write(), c.reason);
+    if (earlier) {
+      EXPECT_EQ(contents(HANDOFF_FILE), OLD_BYTES);
+    }
+    EXPECT_EQ(leftovers("."), std::vector<std::string>{});
+  }
+}
+
+// A user who may write the file but not make or rename files in its folder
+// (a shared folder) gets it written in place; one who may do neither gets
+// the folder's refusal, and nothing changes.
+TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;  // the folder is root's
+    std::function<void(const fs::path&)> arrange;
+    const char* reason;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a file it may write", 0755,
+       [](const fs::path& d) {
+         put(d / HANDOFF_FILE, OLD_BYTES, 0644);
+         ASSERT_EQ(chown((d / HANDOFF_FILE).c_str(), NOBODY, NOGROUP), 0);
+       },
+       "", true},
+      {"a file everyone may write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
+       "", true},
+      {"a sticky shared folder, another user's file", 01777,
+       [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); }, "", true},
+      {"a file it may not write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0644); },
+       "Permission denied", false},
+      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied", false},
+      {"a link to a file it may write", 0755,
+       [](const fs::path& d) {
+         put(d / "target", OLD_BYTES, 0666);
+         fs::create_symlink("target", d / HANDOFF_FILE);
+       },
+       "Permission denied", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    c.arrange(shared);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ino_t inode = 0;
+    if (fs::is_regular_file(shared / HANDOFF_FILE)) inode = status_of(shared / HANDOFF_FILE).st_ino;
+    const std::string before = contents(shared / HANDOFF_FILE);
+
+    EXPECT_EQ(write_as_nobody(shared), c.reason);
+    EXPECT_EQ(contents(shared / HANDOFF_FILE), c.written ? RECORD_BYTES : before);
+    if (inode != 0) {
+      EXPECT_EQ(status_of(shared / HANDOFF_FILE).st_ino, inode) << "written in place";
+    }
+    if (fs::exists(shared / "target")) {
+      EXPECT_EQ(contents(shared / "target"), OLD_BYTES);
+    }
+    EXPECT_EQ(leftovers(shared), std::vector<std::string>{});
+  }
+}
+
+// A replaced file keeps its mode, and its owner and group as far as the
+// writer may set them: root keeps both, a user only a group it is in.
+TEST(WriteRecordFile, AReplacedFileKeepsItsModeAndOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make files of other users";
+  struct Case {
+    const char* what;
+    bool as_nobody;
+    uid_t file_uid;
+    gid_t file_gid;
+    uid_t uid;
+    gid_t gid;
+  };
+  const Case cases[] = {
+      {"root replaces another user's file", false, NOBODY, OTHER_GROUP, NOBODY, OTHER_GROUP},
+      {"a user replaces its own file", true, NOBODY, OTHER_GROUP, NOBODY, OTHER_GROUP},
+      {"a user replaces root's file of a group it is in", true, 0, OTHER_GROUP, NOBODY, OTHER_GROUP},
+      {"a user replaces root's file of a group it is not in", true, 0, 0, NOBODY, NOGROUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    const fs::path folder = dir.path() / "mine";
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), NOBODY, NOGROUP), 0);
+    put(folder / HANDOFF_FILE, OLD_BYTES, 0640);
+    ASSERT_EQ(chown((folder / HANDOFF_FILE).c_str(), c.file_uid, c.file_gid), 0);
+    const ino_t inode = status_of(folder / HANDOFF_FILE).st_ino;
+
+    const std::string reason = c.as_nobody ? write_as_nobody(folder) : in_child([&] {
+      if (chdir(folder.c_str()) != 0) return std::string("<chdir>");
+      return write_record_file(HANDOFF_FILE, RECORD);
+    });
+    EXPECT_EQ(reason, "");
+    const struct stat st = status_of(folder / HANDOFF_FILE);
+    EXPECT_NE(st.st_ino, inode) << "replaced, not written in place";
+    EXPECT_EQ(st.st_mode & 07777, 0640U);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(contents(folder / HANDOFF_FILE), RECORD_BYTES);
+  }
+}
+
+}  // namespace
+}  // namespace vsw

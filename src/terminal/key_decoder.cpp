@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "screen/console.h"
@@ -10,6 +11,8 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr size_t LONGEST_SEQUENCE = 32;
+constexpr size_t X10_REPORT_SIZE = 5;  // "[M" and the three bytes
+constexpr size_t MOUSE_QUEUE_LIMIT = 64;
 
 // What a known sequence gives: a plain key byte, or an extended key's scan code.
 struct SequenceKey {
@@ -132,38 +135,103 @@ const SequenceKey* find_key(std::string_view form) {
   return nullptr;
 }
 
+// The SGR mouse form, CSI < ..., complete or not.
+bool is_sgr_mouse(std::string_view seq) { return seq.starts_with("[<"); }
+
+// The button byte both mouse forms share (less its offset of 32 in X10):
+// the button in the low two bits, 4 Shift, 8 Alt, 16 Ctrl, 32 motion, 64 the
+// wheel, 128 buttons 8 to 11.
+MouseEvent mouse_from_code(int code) {
+  MouseEvent event;
+  event.shift = (code & 4) != 0;
+  event.alt = (code & 8) != 0;
+  event.ctrl = (code & 16) != 0;
+  event.motion = (code & 32) != 0;
+  using Button = MouseEvent::Button;
+  const int button = code & 3;
+  if ((code & 128) != 0)
+    event.button = Button::other;
+  else if ((code & 64) != 0)
+    event.button = button == 0 ? Button::wheel_up : button == 1 ? Button::wheel_down : Button::other;
+  else
+    event.button = button == 0   ? Button::left
+                   : button == 1 ? Button::middle
+                   : button == 2 ? Button::right
+                                 : Button::none;
+  return event;
+}
+
+// "[<" button ";" column ";" row and "M" or "m": the event, or nothing when
+// the numbers are not all there.
+std::optional<MouseEvent> parse_sgr_mouse(std::string_view seq) {
+  const char final_byte = seq.back();
+  if (final_byte != 'M' && final_byte != 'm') return std::nullopt;
+  std::string_view body = seq.substr(2, seq.size() - 3);
+  int numbers[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), numbers[i]);
+    if (error != std::errc{} || numbers[i] < 0) return std::nullopt;
+    body.remove_prefix(static_cast<size_t>(end - body.data()));
+    if (i < 2) {
+      if (!body.starts_with(';')) return std::nullopt;
+      body.remove_prefix(1);
+    }
+  }
+  if (!body.empty()) return std::nullopt;
+  MouseEvent event = mouse_from_code(numbers[0]);
+  event.pressed = final_byte == 'M';
+  event.column = numbers[1];
+  event.row = numbers[2];
+  return event;
+}
+
 }  // namespace
 
-void KeyDecoder::feed(uint8_t byte, int64_t now_ms) {
-  advance(now_ms);
-  last_byte_ms_ = now_ms;
-  switch (state_) {
-    case State::ground:
-      ground(byte);
-      break;
-    case State::utf8:
-      utf8_byte(byte);
-      break;
-    default:
-      sequence_byte(byte);
-      break;
+void KeyDecoder::feed(std::span<const uint8_t> read, int64_t now_ms) {
+  if (!read.empty()) last_byte_ms_ = now_ms;
+  for (const uint8_t byte : read) {
+    switch (state_) {
+      case State::ground:
+        ground(byte);
+        break;
+      case State::utf8:
+        utf8_byte(byte);
+        break;
+      case State::x10_mouse:
+        sequence_ += static_cast<char>(byte);
+        if (sequence_.size() == X10_REPORT_SIZE) finish_x10_mouse();
+        break;
+      default:
+        sequence_byte(byte);
+        break;
+    }
   }
 }
 
 void KeyDecoder::advance(int64_t now_ms) {
-  if (state_ != State::ground && now_ms - last_byte_ms_ >= SEQUENCE_GAP_MS) give_up_pending();
+  if (now_ms - last_byte_ms_ < SEQUENCE_GAP_MS) return;
+  after_cr_ = false;
+  give_up_pending();
 }
 
 std::optional<uint8_t> KeyDecoder::take() {
   if (keys_.empty()) return std::nullopt;
   const uint8_t key = keys_.front();
   keys_.pop_front();
+  ++keys_taken_;
   return key;
+}
+
+std::optional<MouseEvent> KeyDecoder::take_mouse() {
+  if (mouse_.empty() || mouse_.front().keys_before > keys_taken_) return std::nullopt;
+  const MouseEvent event = mouse_.front().event;
+  mouse_.pop_front();
+  return event;
 }
 
 int KeyDecoder::wait_ms(int64_t now_ms) const {
   if (!keys_.empty()) return 0;
-  if (state_ == State::ground) return -1;
+  if (state_ == State::ground && !after_cr_) return -1;
   const int64_t left = last_byte_ms_ + SEQUENCE_GAP_MS - now_ms;
   return left > 0 ? static_cast<int>(left) : 0;
 }
@@ -171,51 +239,65 @@ int KeyDecoder::wait_ms(int64_t now_ms) const {
 void KeyDecoder::reset() {
   state_ = State::ground;
   sequence_.clear();
+  utf8_decoder_.reset();
+  after_cr_ = false;
   keys_.clear();
+  keys_taken_ = keys_pushed_;
+  mouse_.clear();
+}
+
+void KeyDecoder::push_key(uint8_t key) {
+  keys_.push_back(key);
+  ++keys_pushed_;
 }
 
 void KeyDecoder::emit_extended(uint8_t scan) {
-  keys_.push_back(0);
-  keys_.push_back(scan);
+  push_key(0);
+  push_key(scan);
+}
+
+void KeyDecoder::push_mouse(const MouseEvent& event) {
+  // A caller that never asks for mouse reports keeps only the latest.
+  if (mouse_.size() == MOUSE_QUEUE_LIMIT) mouse_.pop_front();
+  mouse_.push_back({event, keys_pushed_});
 }
 
 void KeyDecoder::ground(uint8_t byte) {
+  const bool after_cr = after_cr_;
+  after_cr_ = false;
   if (byte == ESC) {
     state_ = State::escape;
     sequence_.clear();
     overlong_ = false;
-  } else if (byte == '\r' || byte == '\n') {
-    keys_.push_back(KEY_ENTER);
+  } else if (byte == '\r') {
+    push_key(KEY_ENTER);
+    after_cr_ = true;
+  } else if (byte == '\n') {
+    if (!after_cr) push_key(byte);  // the LF of a CR LF is part of its Enter
   } else if (byte == 127 || byte == 8) {
-    keys_.push_back(KEY_BACKSPACE);
+    push_key(KEY_BACKSPACE);  // the Backspace key sends 127 on most terminals
   } else if (byte == 0) {
-    emit_extended(SCAN_CTRL_2);
+    emit_extended(SCAN_CTRL_2);  // a PC keyboard gives Ctrl+Space as 0, 3
   } else if (byte < 0x80 || !utf8_) {
-    keys_.push_back(byte);
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    push_key(byte);
+  } else if (utf8_decoder_.feed(byte) == Utf8Step::incomplete) {
     state_ = State::utf8;
-    utf8_length_ = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    utf8_needed_ = utf8_length_ - 1;
-    code_point_ = byte & (0x7F >> utf8_length_);
   } else {
-    keys_.push_back(UNKNOWN_CHARACTER);  // a stray continuation byte or one no encoding uses
+    push_key(UNKNOWN_CHARACTER);  // a stray continuation byte or one no encoding uses
   }
 }
 
 void KeyDecoder::utf8_byte(uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
-    give_up_pending();
+  const Utf8Step step = utf8_decoder_.feed(byte);
+  if (step == Utf8Step::incomplete) return;
+  state_ = State::ground;
+  if (step == Utf8Step::interrupted) {
+    push_key(UNKNOWN_CHARACTER);
     ground(byte);
     return;
   }
-  code_point_ = (code_point_ << 6) | (byte & 0x3F);
-  if (--utf8_needed_ > 0) return;
-  state_ = State::ground;
-  constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = code_point_ >= SMALLEST[utf8_length_] && code_point_ <= 0x10FFFF &&
-                     (code_point_ < 0xD800 || code_point_ > 0xDFFF);
-  const uint8_t cp437 = valid ? unicode_to_cp437(code_point_) : 0;
-  keys_.push_back(cp437 >= 0x80 ? cp437 : UNKNOWN_CHARACTER);
+  const uint8_t cp437 = step == Utf8Step::character ? unicode_to_cp437(utf8_decoder_.code_point()) : 0;
+  push_key(cp437 >= 0x80 ? cp437 : UNKNOWN_CHARACTER);
 }
 
 void KeyDecoder::add_to_sequence(uint8_t byte) {
@@ -232,9 +314,9 @@ void KeyDecoder::sequence_byte(uint8_t byte) {
         state_ = byte == '[' ? State::csi : State::ss3;
         add_to_sequence(byte);
       } else if (byte == ESC) {
-        keys_.push_back(KEY_ESCAPE);  // the second ESC may start a sequence
+        push_key(KEY_ESCAPE);  // the second ESC may start a sequence
       } else {
-        keys_.push_back(KEY_ESCAPE);  // Alt with a key: Escape, then the key
+        push_key(KEY_ESCAPE);  // Alt with a key: Escape, then the key
         state_ = State::ground;
         ground(byte);
       }
@@ -242,6 +324,13 @@ void KeyDecoder::sequence_byte(uint8_t byte) {
     case State::csi:
       if (sequence_ == "[" && byte == '[') {
         state_ = State::linux_function;
+        add_to_sequence(byte);
+        return;
+      }
+      if (sequence_ == "[" && byte == 'M') {
+        // The X10 mouse form: three bytes follow, whatever their values.
+        // (SCO consoles send CSI M for F1; their keys are not in the table.)
+        state_ = State::x10_mouse;
         add_to_sequence(byte);
         return;
       }
@@ -272,13 +361,33 @@ void KeyDecoder::sequence_byte(uint8_t byte) {
 
 void KeyDecoder::finish_sequence() {
   state_ = State::ground;
+  if (is_sgr_mouse(sequence_)) {
+    // A report that does not parse is dropped all the same: no key comes of it.
+    if (const auto event = parse_sgr_mouse(sequence_); event && !overlong_) push_mouse(*event);
+    sequence_.clear();
+    return;
+  }
   const SequenceKey* key = overlong_ ? nullptr : find_key(form_of(sequence_));
   if (key == nullptr)
     emit_extended(SCAN_UNKNOWN);
   else if (key->extended)
     emit_extended(key->code);
   else
-    keys_.push_back(key->code);
+    push_key(key->code);
+  sequence_.clear();
+}
+
+void KeyDecoder::finish_x10_mouse() {
+  state_ = State::ground;
+  const auto value = [&](size_t i) { return static_cast<uint8_t>(sequence_[i]); };
+  const int code = value(2) - 32;
+  MouseEvent event = mouse_from_code(code);
+  // This form has no release of its own: button 3 without motion stands for it.
+  if ((code & 3) == 3 && (code & (32 | 64 | 128)) == 0) event.pressed = false;
+  // A coordinate beyond 223 does not fit in the byte: some terminals send 0.
+  event.column = value(3) >= 33 ? value(3) - 32 : 0;
+  event.row = value(4) >= 33 ? value(4) - 32 : 0;
+  push_mouse(event);
   sequence_.clear();
 }
 
@@ -287,17 +396,20 @@ void KeyDecoder::give_up_pending() {
     case State::ground:
       return;
     case State::escape:
-      keys_.push_back(KEY_ESCAPE);
+      push_key(KEY_ESCAPE);
       break;
     case State::utf8:
-      keys_.push_back(UNKNOWN_CHARACTER);
+      push_key(UNKNOWN_CHARACTER);
+      utf8_decoder_.reset();
       break;
+    case State::x10_mouse:
+      break;  // a cut-off mouse report is dropped: no key comes of it
     default:
       if (sequence_.size() == 1) {
         // Alt+[ or Alt+O: nothing followed the introducer.
-        keys_.push_back(KEY_ESCAPE);
-        keys_.push_back(static_cast<uint8_t>(sequence_[0]));
-      } else {
+        push_key(KEY_ESCAPE);
+        push_key(static_cast<uint8_t>(sequence_[0]));
+      } else if (!is_sgr_mouse(sequence_)) {
         emit_extended(SCAN_UNKNOWN);  // a broken sequence is swallowed whole
       }
       break;

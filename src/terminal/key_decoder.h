@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "screen/utf8.h"
 
 namespace vsw {
 
@@ -31,6 +34,31 @@ inline constexpr uint8_t SCAN_UNKNOWN = 255;
 // A character of a UTF-8 locale that code page 437 cannot show.
 inline constexpr uint8_t UNKNOWN_CHARACTER = 0xFE;
 
+// A mouse report, as xterm and its descendants send it once the host asks
+// for click reporting: the X10 form ESC [ M and three bytes, or the SGR
+// form ESC [ < button ; column ; row M (press) or m (release).
+struct MouseEvent {
+  enum class Button : uint8_t {
+    left,
+    middle,
+    right,
+    wheel_up,  // a wheel step is a press without a release
+    wheel_down,
+    none,   // an X10 release, which does not say which button, or a bare move
+    other,  // the wheel's sideways steps and buttons 8 to 11
+  };
+  Button button = Button::none;
+  bool pressed = true;  // false: released
+  bool motion = false;  // the pointer moved, a button held or not
+  int column = 0;       // 1 is the leftmost; 0 where the X10 form cannot say
+  int row = 0;          // 1 is the top
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+
+  bool operator==(const MouseEvent&) const = default;
+};
+
 class KeyDecoder {
  public:
   // How long a pending Escape, or an unfinished sequence, waits for its next
@@ -39,38 +67,64 @@ class KeyDecoder {
 
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
-  // One input byte that arrived at `now_ms` (any monotonic clock).
-  void feed(uint8_t byte, int64_t now_ms);
-  // No byte has arrived up to `now_ms`.
+  // The bytes of one read, which arrived at `now_ms` (any monotonic clock).
+  // Feeding never times out what is pending, however late the bytes come:
+  // bytes that were waiting to be read belong to what came before them. So a
+  // CR followed by LF is one Enter (a terminal in newline mode sends both for
+  // Return) within one read, or when the LF starts the next read with no
+  // advance() between; an LF on its own is the control byte 10.
+  void feed(std::span<const uint8_t> read, int64_t now_ms);
+  // A read of one byte.
+  void feed(uint8_t byte, int64_t now_ms) { feed(std::span<const uint8_t>(&byte, 1), now_ms); }
+  // Nothing was waiting to be read at `now_ms`: call this only after a poll
+  // with the time-out of wait_ms() found no input. A pending Escape or an
+  // unfinished sequence then counts as typed on its own once its gap is over,
+  // and an LF after a CR is a key of its own.
   void advance(int64_t now_ms);
-  // The next key byte, once decoded.
+  // The next key byte, once decoded. Never times anything out.
   std::optional<uint8_t> take();
+  // The next mouse report, once every key byte that came before it has been
+  // taken: mouse reports and keys are taken in the order they came. A mouse
+  // report gives no key byte.
+  std::optional<MouseEvent> take_mouse();
   // How long the caller may wait for input before it must call advance():
-  // 0 when a key byte is ready, -1 when nothing is pending.
+  // 0 when a key byte is ready, -1 when nothing is pending (a CR that may
+  // still get its LF counts as pending). Mouse reports do not count: take
+  // them with take_mouse() before waiting.
   int wait_ms(int64_t now_ms) const;
-  // Forgets pending bytes and decoded keys alike.
+  // Forgets pending bytes, decoded keys and mouse reports alike.
   void reset();
 
  private:
-  enum class State : uint8_t { ground, escape, csi, ss3, linux_function, utf8 };
+  enum class State : uint8_t { ground, escape, csi, ss3, linux_function, x10_mouse, utf8 };
 
   void ground(uint8_t byte);
   void sequence_byte(uint8_t byte);
   void utf8_byte(uint8_t byte);
   void finish_sequence();
+  void finish_x10_mouse();
   void give_up_pending();
   void add_to_sequence(uint8_t byte);
+  void push_key(uint8_t key);
   void emit_extended(uint8_t scan);
+  void push_mouse(const MouseEvent& event);
+
+  struct QueuedMouse {
+    MouseEvent event;
+    uint64_t keys_before;  // how many key bytes had been decoded before it
+  };
 
   bool utf8_;
   State state_ = State::ground;
   std::string sequence_;  // the pending escape sequence without its ESC
   bool overlong_ = false;
-  char32_t code_point_ = 0;
-  int utf8_needed_ = 0;
-  int utf8_length_ = 0;
+  bool after_cr_ = false;  // the last byte was a CR taken as Enter
+  Utf8Decoder utf8_decoder_;
   int64_t last_byte_ms_ = 0;
   std::deque<uint8_t> keys_;
+  uint64_t keys_pushed_ = 0;
+  uint64_t keys_taken_ = 0;
+  std::deque<QueuedMouse> mouse_;
 };
 
 }  // namespace vsw

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/console.h"
@@ -20,10 +24,15 @@ Keys drain(KeyDecoder& d) {
   return out;
 }
 
-// All bytes arrive at once, as a terminal writes one key; then a long pause.
+void feed_read(KeyDecoder& d, std::string_view read, int64_t at) {
+  d.feed(std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size()), at);
+}
+
+// All bytes arrive in one read, as a terminal writes one key; then a poll
+// finds nothing for a long time.
 Keys decode(const std::string& input, bool utf8 = true) {
   KeyDecoder d(utf8);
-  for (const char c : input) d.feed(static_cast<uint8_t>(c), 0);
+  feed_read(d, input, 0);
   d.advance(1000);
   return drain(d);
 }
@@ -44,7 +53,8 @@ TEST(KeyDecoderTest, PlainAndControlBytes) {
       {"tilde", "~", {KEY_TILDE}},
       {"capital H is no arrow", "H", {'H'}},
       {"Enter as CR", "\r", {KEY_ENTER}},
-      {"Enter as LF", "\n", {KEY_ENTER}},
+      {"Enter as CR LF, a terminal in newline mode", "\r\n", {KEY_ENTER}},
+      {"Ctrl+J is the control byte LF", "\n", {10}},
       {"Backspace as BS", "\b", {KEY_BACKSPACE}},
       {"Backspace as DEL", "\x7F", {KEY_BACKSPACE}},
       {"Ctrl+C", "\x03", {3}},
@@ -170,7 +180,6 @@ TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
                 SCAN_UNKNOWN != SCAN_RIGHT && SCAN_UNKNOWN != KEY_ENTER && SCAN_UNKNOWN != KEY_ESCAPE);
   const std::vector<std::string> unknown = {
       "\x1B[200~",                            // start of a bracketed paste
-      "\x1B[<0;10;5M",                        // a mouse report
       "\x1B[?1;2c",                           // a device attributes reply
       "\x1B[27;5;13~",                        // a modified Enter
       "\x1B[I",                               // focus gained
@@ -218,21 +227,28 @@ TEST(KeyDecoderTest, TimingSeparatesEscapeFromSequences) {
       {"a lone Escape waits the gap, then counts", {{0, "\x1B", {}, 25}, {24, "", {}, 1}, {25, "", esc, -1}}},
       {"a sequence whose bytes come just inside the gap",
        {{0, "\x1B", {}, 25}, {24, "[", {}, 25}, {48, "A", up, -1}}},
-      {"a byte after the gap is a key of its own", {{0, "\x1B", {}, 25}, {25, "[", {KEY_ESCAPE, '['}, -1}}},
-      {"the late byte itself is decoded normally", {{0, "\x1B", {}, 25}, {40, "A", {KEY_ESCAPE, 'A'}, -1}}},
+      {"a byte after an idle gap is a key of its own",
+       {{0, "\x1B", {}, 25}, {25, "", esc, -1}, {26, "[", {KEY_ESCAPE, '['}, -1}}},
+      {"bytes read late were waiting: they finish the sequence", {{0, "\x1B", {}, 25}, {3000, "[A", up, -1}}},
+      {"an idle poll inside the gap times nothing out",
+       {{0, "\x1B[", {}, 25}, {10, "", {}, 15}, {11, "A", up, -1}}},
       {"Escape, pause, then a whole arrow",
        {{0, "\x1B", {}, 25}, {100, "", esc, -1}, {200, "\x1B[A", {KEY_ESCAPE, 0, SCAN_UP}, -1}}},
       {"a sequence cut off by the gap is swallowed",
        {{0, "\x1B[1;", {}, 25}, {25, "", {0, SCAN_UNKNOWN}, -1}}},
       {"a UTF-8 character cut off by the gap", {{0, "\xC3", {}, 25}, {25, "", {UNKNOWN_CHARACTER}, -1}}},
       {"plain keys never wait", {{0, "a", {'a'}, -1}}},
+      {"Enter is ready at once; an LF after an idle poll is a key of its own",
+       {{0, "\r", {KEY_ENTER}, 25}, {25, "", {KEY_ENTER}, -1}, {30, "\n", {KEY_ENTER, 10}, -1}}},
+      {"a late LF that was waiting belongs to its CR",
+       {{0, "\r", {KEY_ENTER}, 25}, {900, "\n", {KEY_ENTER}, -1}}},
   };
   for (const Timeline& t : timelines) {
     KeyDecoder d(true);
     Keys got;
     for (const Step& s : t.steps) {
       if (s.bytes.empty()) d.advance(s.at);
-      for (const char c : s.bytes) d.feed(static_cast<uint8_t>(c), s.at);
+      feed_read(d, s.bytes, s.at);
       const Keys now = drain(d);
       got.insert(got.end(), now.begin(), now.end());
       EXPECT_EQ(d.wait_ms(s.at), s.wait) << t.what << " at " << s.at;
@@ -286,6 +302,209 @@ TEST(KeyDecoderTest, ReadyKeysAndResetStopTheWait) {
   EXPECT_EQ(d.wait_ms(0), -1);
   d.feed('A', 1);
   EXPECT_EQ(drain(d), Keys{'A'});
+}
+
+// Reads as the caller makes them, each fed whole and seconds apart, with no
+// idle poll between (the bytes were waiting); then a poll finds nothing.
+Keys decode_reads(const std::vector<std::string>& reads) {
+  KeyDecoder d(true);
+  int64_t at = 0;
+  for (const std::string& read : reads) {
+    feed_read(d, read, at);
+    at += 3000;
+  }
+  d.advance(at + 1000);
+  return drain(d);
+}
+
+TEST(KeyDecoderTest, CrLfInOneReadIsOneEnter) {
+  struct ReadsCase {
+    const char* what;
+    std::vector<std::string> reads;
+    Keys keys;
+  };
+  const std::vector<ReadsCase> cases = {
+      {"CR LF", {"\r\n"}, {KEY_ENTER}},
+      {"CR LF twice in one read", {"\r\n\r\n"}, {KEY_ENTER, KEY_ENTER}},
+      {"CR and LF in two reads, the LF waiting", {"\r", "\n"}, {KEY_ENTER}},
+      {"CR LF cut by the read buffer", {"a\r", "\nb\r", "\n"}, {'a', KEY_ENTER, 'b', KEY_ENTER}},
+      {"lone LF", {"\n"}, {10}},
+      {"LF then P, a lead byte and its scan code", {"\nP"}, {10, 'P'}},
+      {"LF CR", {"\n\r"}, {10, KEY_ENTER}},
+      {"CR CR LF", {"\r\r\n"}, {KEY_ENTER, KEY_ENTER}},
+      {"CR LF LF", {"\r\n\n"}, {KEY_ENTER, 10}},
+      {"typed ahead around a CR LF", {"a\r\nb"}, {'a', KEY_ENTER, 'b'}},
+      {"Alt+Enter in newline mode", {"\x1B\r\n"}, {KEY_ESCAPE, KEY_ENTER}},
+      {"a sequence between CR and LF", {"\r\x1B[B\n"}, {KEY_ENTER, 0, SCAN_DOWN, 10}},
+      {"Backspace as DEL, then Ctrl+Space", {std::string("\x7F\0", 2)}, {KEY_BACKSPACE, 0, SCAN_CTRL_2}},
+  };
+  for (const ReadsCase& c : cases) EXPECT_EQ(decode_reads(c.reads), c.keys) << c.what;
+}
+
+Keys repeated(const Keys& key, size_t times) {
+  Keys out;
+  for (size_t i = 0; i < times; ++i) out.insert(out.end(), key.begin(), key.end());
+  return out;
+}
+
+// A terminal that stops reading for seconds gets the waiting bytes in reads
+// cut anywhere; an Escape may end one read and its sequence start the next.
+TEST(KeyDecoderTest, SequencesSplitAcrossReadsWithLongGapsStayWhole) {
+  const std::string down = "\x1B[B";
+  std::string input;
+  for (int i = 0; i < 8000; ++i) input += down;
+  for (size_t read_size = 1; read_size <= 8; ++read_size) {
+    KeyDecoder d(true);
+    Keys got;
+    int64_t at = 0;
+    for (size_t pos = 0; pos < input.size(); pos += read_size) {
+      feed_read(d, std::string_view(input).substr(pos, read_size), at);
+      at += 3000;  // the bytes were waiting all that time
+      const Keys now = drain(d);
+      got.insert(got.end(), now.begin(), now.end());
+    }
+    d.advance(at + 1000);
+    const Keys rest = drain(d);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, repeated({0, SCAN_DOWN}, 8000)) << "reads of " << read_size << " bytes";
+  }
+
+  const Keys page_down = {0, SCAN_PAGE_DOWN};
+  EXPECT_EQ(decode_reads({"\x1B[6", "~"}), page_down) << "a Page Down in two reads";
+  EXPECT_EQ(decode_reads({"\x1B", "[", "6", "~"}), page_down) << "a Page Down in four reads";
+  EXPECT_EQ(decode_reads({"\x1B[B\x1B", "[B"}), repeated({0, SCAN_DOWN}, 2)) << "a read ending in Escape";
+}
+
+// The caller's loop: poll with wait_ms(), read what is waiting, and call
+// advance() only when the poll found nothing. Every key costs time to act on,
+// as in a slow build, so that reads come later than the gap.
+TEST(KeyDecoderTest, APasteReadSlowlyLosesNothing) {
+  std::string paste;
+  for (int i = 0; i < 20000; ++i) paste += "\x1B[B";
+  KeyDecoder d(true);
+  Keys got;
+  int64_t now = 0;
+  size_t read_pos = 0;
+  while (read_pos < paste.size() || d.wait_ms(now) >= 0) {
+    while (const auto key = d.take()) {
+      got.push_back(*key);
+      now += 1;
+    }
+    if (read_pos < paste.size()) {
+      const size_t n = std::min<size_t>(256, paste.size() - read_pos);
+      feed_read(d, std::string_view(paste).substr(read_pos, n), now);
+      read_pos += n;
+    } else {
+      now += std::max(d.wait_ms(now), 0);
+      d.advance(now);
+    }
+  }
+  EXPECT_EQ(got, repeated({0, SCAN_DOWN}, 20000));
+}
+
+using Button = MouseEvent::Button;
+
+MouseEvent mouse(Button button, bool pressed, int column, int row) {
+  MouseEvent e;
+  e.button = button;
+  e.pressed = pressed;
+  e.column = column;
+  e.row = row;
+  return e;
+}
+
+struct MouseCase {
+  const char* what;
+  std::string report;
+  std::optional<MouseEvent> event;  // none: dropped
+};
+
+// Each report is followed by "x": its own bytes must never come out as keys.
+TEST(KeyDecoderTest, MouseReportsAreEventsNotKeys) {
+  MouseEvent ctrl_shift_left = mouse(Button::left, true, 2, 3);
+  ctrl_shift_left.ctrl = ctrl_shift_left.shift = true;
+  MouseEvent alt_right = mouse(Button::right, true, 300, 200);
+  alt_right.alt = true;
+  MouseEvent drag = mouse(Button::left, true, 7, 8);
+  drag.motion = true;
+  const std::vector<MouseCase> cases = {
+      {"X10 left press at the top left", "\x1B[M !!", mouse(Button::left, true, 1, 1)},
+      {"X10 release", "\x1B[M#*+", mouse(Button::none, false, 10, 11)},
+      {"X10 with tildes for coordinates", "\x1B[M ~~", mouse(Button::left, true, 94, 94)},
+      {"X10 middle", "\x1B[M!$%", mouse(Button::middle, true, 4, 5)},
+      {"X10 wheel up", "\x1B[M`!!", mouse(Button::wheel_up, true, 1, 1)},
+      {"X10 wheel down", "\x1B[Ma!!", mouse(Button::wheel_down, true, 1, 1)},
+      {"X10 with Ctrl and Shift", "\x1B[M4\"#", ctrl_shift_left},
+      {"X10 beyond column 94, bytes that are no UTF-8", "\x1B[M \xFF\xC3",
+       mouse(Button::left, true, 223, 163)},
+      {"X10 with an Escape byte for a coordinate", "\x1B[M \x1B!", mouse(Button::left, true, 0, 1)},
+      {"SGR press", "\x1B[<0;10;5M", mouse(Button::left, true, 10, 5)},
+      {"SGR release", "\x1B[<0;10;5m", mouse(Button::left, false, 10, 5)},
+      {"SGR right with Alt far out", "\x1B[<10;300;200M", alt_right},
+      {"SGR wheel down", "\x1B[<65;3;4M", mouse(Button::wheel_down, true, 3, 4)},
+      {"SGR sideways wheel", "\x1B[<66;3;4M", mouse(Button::other, true, 3, 4)},
+      {"SGR drag", "\x1B[<32;7;8M", drag},
+      {"SGR with a number missing", "\x1B[<0;10M", std::nullopt},
+      {"SGR with a number too large", "\x1B[<0;99999999999;1M", std::nullopt},
+      {"SGR longer than any report", "\x1B[<0;1;1" + std::string(100, '1') + "M", std::nullopt},
+  };
+  for (const MouseCase& c : cases) {
+    KeyDecoder d(true);
+    feed_read(d, c.report + "x", 0);
+    d.advance(1000);
+    EXPECT_EQ(drain(d), Keys{'x'}) << c.what;
+    EXPECT_EQ(d.take_mouse(), c.event) << c.what;
+    EXPECT_EQ(d.take_mouse(), std::nullopt) << c.what;
+  }
+}
+
+TEST(KeyDecoderTest, MouseReportsSplitOrCutOffGiveNoKeys) {
+  for (const std::string report : {"\x1B[M ~~", "\x1B[<0;94;94M"}) {
+    // Split at every byte, with the bytes waiting: one event.
+    for (size_t cut = 1; cut < report.size(); ++cut) {
+      KeyDecoder d(true);
+      feed_read(d, report.substr(0, cut), 0);
+      feed_read(d, report.substr(cut) + "~", 5000);
+      d.advance(6000);
+      EXPECT_EQ(drain(d), Keys{KEY_TILDE}) << report.substr(1) << " cut at " << cut;
+      EXPECT_EQ(d.take_mouse(), mouse(Button::left, true, 94, 94)) << report.substr(1) << " cut at " << cut;
+    }
+    // Cut off by an idle gap: dropped, and what follows is read afresh.
+    for (size_t cut = 3; cut < report.size(); ++cut) {
+      KeyDecoder d(true);
+      feed_read(d, report.substr(0, cut), 0);
+      d.advance(KeyDecoder::SEQUENCE_GAP_MS);
+      feed_read(d, "x", 100);
+      EXPECT_EQ(drain(d), Keys{'x'}) << report.substr(1) << " cut at " << cut;
+      EXPECT_EQ(d.take_mouse(), std::nullopt) << report.substr(1) << " cut at " << cut;
+    }
+  }
+}
+
+TEST(KeyDecoderTest, MouseReportsComeInOrderWithKeys) {
+  KeyDecoder d(true);
+  feed_read(d, "a\x1B[<0;1;2M\x1B[B\x1B[<65;3;4Mb", 0);
+  EXPECT_EQ(d.wait_ms(0), 0);
+  EXPECT_EQ(d.take_mouse(), std::nullopt) << "the 'a' before it is not taken yet";
+  EXPECT_EQ(d.take(), 'a');
+  EXPECT_EQ(d.take_mouse(), mouse(Button::left, true, 1, 2));
+  EXPECT_EQ(d.take_mouse(), std::nullopt);
+  EXPECT_EQ(d.take(), 0);
+  EXPECT_EQ(d.take_mouse(), std::nullopt) << "half of the Down is not taken yet";
+  EXPECT_EQ(d.take(), SCAN_DOWN);
+  EXPECT_EQ(d.take_mouse(), mouse(Button::wheel_down, true, 3, 4));
+  EXPECT_EQ(d.take(), 'b');
+  EXPECT_EQ(d.wait_ms(0), -1);
+
+  // A caller that takes keys only is never held up by mouse reports, and
+  // reset() forgets them.
+  for (int i = 0; i < 1000; ++i) feed_read(d, "\x1B[<0;1;1M", 0);
+  feed_read(d, "c", 0);
+  EXPECT_EQ(drain(d), Keys{'c'});
+  d.reset();
+  EXPECT_EQ(d.take_mouse(), std::nullopt);
+  feed_read(d, "\x1B[<2;5;6M", 0);
+  EXPECT_EQ(d.take_mouse(), mouse(Button::right, true, 5, 6));
 }
 
 }  // namespace

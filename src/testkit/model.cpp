@@ -9,10 +9,10 @@ void RecordingShell::run(const char* command_line) {
   files.push_back(read_file(HANDOFF_FILE));
 }
 
-Model::Model(const Keys& script) {
+Model::Model(const Keys& script, const SettingsRecord& start) {
   add(keys, script);
   try {
-    status = run_setup(con, shell, record);
+    status = run_setup(con, shell, record, start);
     ended = true;
   } catch (const ScriptEnded&) {
   }

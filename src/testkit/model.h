@@ -34,7 +34,8 @@ class RecordingShell : public Shell {
 // program left through its shutdown path (with `status`) or stands at its
 // wait for the next key.
 struct Model {
-  explicit Model(const Keys& script);
+  // From the defaults, or from `start` as a run given a saved record begins.
+  explicit Model(const Keys& script, const SettingsRecord& start = DEFAULT_SETTINGS);
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 

@@ -59,6 +59,19 @@ bad)
   [ ! -s out ] || fail "no TEMP.FIL: something on stdout"
   [ "$(wc -l <err)" -eq 1 ] || fail "no TEMP.FIL: not one line on stderr"
 
+  # A FIFO with no writer: refused at once, not waited on.
+  mkfifo fifo || fail "mkfifo"
+  if command -v timeout >/dev/null; then
+    timeout 10 "$wrtset" fifo >out 2>err
+  else
+    "$wrtset" fifo >out 2>err
+  fi
+  status=$?
+  [ $status -eq 1 ] || fail "a FIFO: status $status, not 1"
+  [ ! -s out ] || fail "a FIFO: something on stdout"
+  [ "$(cat err)" = "WRTSET.EXE: fifo: cannot be read: a FIFO, not a regular file" ] ||
+    fail "a FIFO: wrong message"
+
   "$wrtset" --bogus >out 2>err
   status=$?
   [ $status -eq 2 ] || fail "an unknown option: status $status, not 2"

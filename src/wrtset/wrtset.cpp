@@ -1,70 +1,26 @@
 #include "wrtset/wrtset.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ostream>
+
+#include "screen/utf8.h"
 
 namespace vsw::wrtset {
 namespace {
 
 constexpr std::string_view FIRST_PAGE_SUFFIX = "_page1";
 
-std::string codes_of(const Menu& menu) {
-  std::string out;
-  for (const MenuItem& i : menu.items) {
-    if (!out.empty()) out += ", ";
-    out += std::to_string(i.row);
-  }
-  return out;
-}
-
 std::string_view setting_label(const Setting& s) { return trimmed(label_of(*s.category, s.row)); }
-
-std::string bytes_long(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte long" : " bytes long"); }
-
-std::string length_problem(std::optional<uint64_t> size) {
-  if (!size) return "is longer than " + std::to_string(RECORD_SIZE) + " bytes";
-  return "is " + bytes_long(*size) + ", not " + std::to_string(RECORD_SIZE);
-}
-
-// Names in messages and in the closing line are shown as given, but a
-// control character would break the one line they must stay on.
-std::string shown(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
 
 // The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
 size_t utf8_length(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b = byte(0);
-  size_t n;
-  unsigned min;
-  unsigned cp;
-  if (b < 0x80) return 1;
-  if ((b & 0xe0) == 0xc0) {
-    n = 2, min = 0x80, cp = b & 0x1fu;
-  } else if ((b & 0xf0) == 0xe0) {
-    n = 3, min = 0x800, cp = b & 0x0fu;
-  } else if ((b & 0xf8) == 0xf0) {
-    n = 4, min = 0x10000, cp = b & 0x07u;
-  } else {
-    return 0;
+  Utf8Decoder decoder;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Utf8Step step = decoder.feed(static_cast<unsigned char>(s[i]));
+    if (step == Utf8Step::character) return i + 1;
+    if (step != Utf8Step::incomplete) return 0;
   }
-  if (s.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i) & 0x3fu);
-  }
-  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-  return n;
+  return 0;
 }
 
 // A JSON string. File names are bytes, not text: a byte that is not part of
@@ -132,34 +88,6 @@ int usage_error(std::ostream& err, const std::string& what) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view label) {
-  const size_t end = label.find_last_not_of(' ');
-  return label.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
-std::string check_image(std::span<const uint8_t> image) {
-  if (image.size() != RECORD_SIZE) return length_problem(image.size());
-  for (const Setting& s : SETTINGS) {
-    const uint8_t code = image[s.field];
-    if (label_of(*s.menu, code) != nullptr) continue;
-    const std::string where =
-        "byte " + std::to_string(s.field) + " (" + s.name + ") holds " + std::to_string(code);
-    if (code == MORE_ROW && s.kind == SettingKind::page)
-      return where + ", but it is the last page of " + std::string(setting_label(s)) +
-             ", which has no MORE item: its codes are " + codes_of(*s.menu);
-    return where + ", which is not a code of its menu (" + codes_of(*s.menu) + ")";
-  }
-  for (size_t i = SETTING_COUNT; i < RECORD_SIZE; ++i)
-    if (image[i] != 0)
-      return "byte " + std::to_string(i) + " (reserved) holds " + std::to_string(image[i]) + ", not 0";
-  return {};
-}
-
-std::string check_file(const FileImage& image) {
-  if (image.head.size() != RECORD_SIZE || image.size != RECORD_SIZE) return length_problem(image.size);
-  return check_image(image.head);
-}
-
 std::vector<Entry> decode(const SettingsRecord& record) {
   std::vector<Entry> out;
   for (const Category& c : CATEGORIES)
@@ -220,42 +148,6 @@ std::string to_json(std::span<const Entry> entries, std::string_view file) {
   return out;
 }
 
-std::string read_file(const std::string& path, FileImage& image) {
-  image = {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string failure;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    failure = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    failure = std::strerror(EISDIR);
-  } else {
-    // One byte more than a record tells a record from a longer file without
-    // reading a file of any size.
-    image.head.resize(RECORD_SIZE + 1);
-    size_t got = 0;
-    while (got < image.head.size()) {
-      const ssize_t n = ::read(fd, image.head.data() + got, image.head.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failure = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    image.head.resize(got);
-    if (S_ISREG(st.st_mode))
-      image.size = std::max<uint64_t>(got, static_cast<uint64_t>(st.st_size));
-    else if (got <= RECORD_SIZE)
-      image.size = got;
-  }
-  ::close(fd);
-  if (!failure.empty()) image = {};
-  return failure;
-}
-
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   bool options_done = false;
@@ -281,19 +173,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!file_given) file = HANDOFF_FILE;
   if (file.empty()) return usage_error(err, "the FILE name is empty");
 
-  FileImage image;
-  std::string problem = read_file(file, image);
-  if (!problem.empty()) {
-    problem = "cannot be read: " + problem;
-  } else {
-    problem = check_file(image);
-  }
+  SettingsRecord record{};
+  const std::string problem = load_record_file(file, record);
   if (!problem.empty()) {
     err << PROGRAM << ": " << shown(file) << ": " << problem << "\n" << std::flush;
     return 1;
   }
-  SettingsRecord record;
-  std::copy(image.head.begin(), image.head.end(), record.bytes.begin());
   const std::vector<Entry> entries = decode(record);
   out << (json ? to_json(entries, file) : to_text(entries, file)) << std::flush;
   if (!out) {

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/settings_table.h"
+#include "wrtset/record_check.h"
 
 namespace vsw::wrtset {
 
@@ -28,13 +27,6 @@ struct Entry {
   std::string_view value;  // the item's label, blanks trimmed, inch mark kept
 };
 
-// A menu label without the blanks that pad it to 12 characters.
-std::string_view trimmed(std::string_view label);
-
-// Empty when `image` is a record the utility could have written; otherwise
-// what is wrong with it, naming the byte where there is one.
-std::string check_image(std::span<const uint8_t> image);
-
 // Every setting in main-menu and category-menu order. The record must have
 // passed check_image.
 std::vector<Entry> decode(const SettingsRecord& record);
@@ -43,20 +35,6 @@ std::vector<Entry> decode(const SettingsRecord& record);
 // excepted, so that every message stays on one line).
 std::string to_text(std::span<const Entry> entries, std::string_view file);
 std::string to_json(std::span<const Entry> entries, std::string_view file);
-
-// What read_file found: enough of the file's first bytes to tell a record
-// from a longer file, and the file's length where the system knows it (a
-// longer pipe or device has none).
-struct FileImage {
-  std::vector<uint8_t> head;
-  std::optional<uint64_t> size;
-};
-
-// Returns an empty string, or why `path` could not be read.
-std::string read_file(const std::string& path, FileImage& image);
-
-// check_image for a file that read_file read.
-std::string check_file(const FileImage& image);
 
 // The program, given its arguments without the program name; returns its
 // exit status: 0 for a good file, 1 for a bad or unreadable one, 2 for a bad

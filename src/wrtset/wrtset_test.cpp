@@ -1,6 +1,7 @@
 #include "wrtset/wrtset.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -372,7 +373,12 @@ TEST(Program, RejectsABadFileInOneLine) {
       {"byte 32", with({{32, 2}}), ": byte 32 (reserved) holds 2, not 0"},
       {"byte 33", with({{33, 255}}), ": byte 33 (reserved) holds 255, not 0"},
       {"byte 34", with({{34, 1}}), ": byte 34 (reserved) holds 1, not 0"},
-      {"endless device", {}, ": is longer than 35 bytes"},
+#ifndef _WIN32
+      {"endless device", {}, ": cannot be read: a character device, not a regular file"},
+      {"empty device", {}, ": cannot be read: a character device, not a regular file"},
+      // Without a writer: opening it must not wait for one.
+      {"FIFO", {}, ": cannot be read: a FIFO, not a regular file"},
+#endif
       {"missing", {}, ": cannot be read: No such file or directory"},
       {"folder", {}, ": cannot be read: Is a directory"},
   };
@@ -380,18 +386,56 @@ TEST(Program, RejectsABadFileInOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(HANDOFF_FILE);
-    if (std::string_view(c.what) == "folder")
+    const std::string_view what = c.what;
+    if (what == "folder") {
       fs::create_directory(HANDOFF_FILE);
-    else if (std::string_view(c.what) == "endless device")
+#ifndef _WIN32
+    } else if (what == "endless device") {
       fs::create_symlink("/dev/zero", HANDOFF_FILE);
-    else if (std::string_view(c.what) != "missing")
+    } else if (what == "empty device") {
+      fs::create_symlink("/dev/null", HANDOFF_FILE);
+    } else if (what == "FIFO") {
+      ASSERT_EQ(mkfifo(HANDOFF_FILE, 0600), 0);
+#endif
+    } else if (what != "missing") {
       write_bytes(HANDOFF_FILE, c.image);
+    }
     const Ran r = run_with({});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(std::string("WRTSET.EXE: TEMP.FIL") + c.says, 0), 0U) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+}
+
+// Bytes that a text-mode read would take for an end of file (0x1A) or fold
+// into one (CR LF) are read as they are. No good record holds 0x1A or 0x0D
+// (codes are even), so the raw read is checked, then a good record with
+// LF bytes through the whole loader.
+TEST(ReadFile, TakesTheBytesExactlyAsTheyAre) {
+  InTempDir dir;
+  const std::vector<uint8_t> odd =
+      with({{std_table, 0x1A}, {ibm_table, 0x0D}, {code_page, 0x0A}, {31, 0x0D}});
+  write_bytes(HANDOFF_FILE, odd);
+  FileImage image;
+  ASSERT_EQ(read_file(HANDOFF_FILE, image), "");
+  EXPECT_EQ(image.head, odd);
+  EXPECT_EQ(image.size, RECORD_SIZE);
+  EXPECT_EQ(check_file(image), "byte 9 (std_table) holds 26, which is not a code of its menu (2, 4)");
+
+  const std::vector<uint8_t> good = with({{print_pitch, 0x0A}, {font_page1, 0x0A}, {line_spacing, 0x0A}});
+  ASSERT_EQ(check_image(good), "");
+  write_bytes("good.fil", good);
+  SettingsRecord loaded = DEFAULT_SETTINGS;
+  EXPECT_EQ(load_record_file("good.fil", loaded), "");
+  EXPECT_EQ(loaded, record_of(good));
+
+  // A bad file leaves the record as it was.
+  SettingsRecord kept = DEFAULT_SETTINGS;
+  EXPECT_EQ(load_record_file(HANDOFF_FILE, kept).substr(0, 8), "byte 9 (");
+  EXPECT_EQ(kept, DEFAULT_SETTINGS);
+  EXPECT_EQ(load_record_file("missing.fil", kept), "cannot be read: No such file or directory");
+  EXPECT_EQ(kept, DEFAULT_SETTINGS);
 }
 
 TEST(Program, ReadsTheFileItIsGiven) {

@@ -31,6 +31,15 @@ std::vector<std::string> differences(const pty::PtyTerminal& term, const Console
   return testkit::differences(testkit::looks_of(term), model, area);
 }
 
+pty::Launch unprivileged(pty::Launch launch) {
+  // The pty and the working folder are already the child's when setpriv
+  // drops the rights, so only the files it opens afterwards see the user.
+  if (geteuid() == 0)
+    launch.argv.insert(launch.argv.begin(),
+                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return launch;
+}
+
 int row_containing(const pty::PtyTerminal& term, const std::string& text) {
   for (int row = 1; row <= term.rows(); ++row)
     if (term.row_text(row).find(text) != std::string::npos) return row;

@@ -134,6 +134,11 @@ class Session {
   pty::PtyTerminal term_;
 };
 
+// `launch` run as the unprivileged user 65534 (its group alone) when the
+// tests run as root, through setpriv; as any other user it is unchanged,
+// since it runs unprivileged already.
+pty::Launch unprivileged(pty::Launch launch);
+
 // The screen row holding `text`, or 0.
 int row_containing(const pty::PtyTerminal& term, const std::string& text);
 

@@ -2,12 +2,15 @@
 // read back through a terminal emulator and compared with the in-memory
 // console that the same keys produce.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -244,20 +247,49 @@ TEST(Save, RunsTheRealSibling) {
 struct WriteFault {
   const char* name;
   Fixture fixture;
-  bool writable_for_root;
+  bool needs_a_user;  // permissions stop a user, never root
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
 
 class SaveWriteFault : public ::testing::TestWithParam<WriteFault> {};
 
+// While it lives, root's permission checks on files apply to this process as
+// to any user's, so that the in-memory model meets the refusal the utility
+// meets as user 65534. A program started meanwhile gets root's rights back.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    if (geteuid() != 0) return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (syscall(SYS_capget, &header, caps_) != 0) return;
+    __user_cap_data_struct lowered[2] = {caps_[0], caps_[1]};
+    lowered[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+    dropped_ = syscall(SYS_capset, &header, lowered) == 0;
+  }
+  ~WithoutFileOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (dropped_) syscall(SYS_capset, &header, caps_);
+  }
+  WithoutFileOverride(const WithoutFileOverride&) = delete;
+  WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+  bool in_force() const { return dropped_ || geteuid() != 0; }
+
+ private:
+  __user_cap_data_struct caps_[2] = {};
+  bool dropped_ = false;
+};
+
 TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
-  if (!GetParam().writable_for_root && geteuid() == 0)
-    GTEST_SKIP() << "permissions do not stop root from writing";
+  std::optional<WithoutFileOverride> as_a_user;
+  if (GetParam().needs_a_user) {
+    as_a_user.emplace();
+    ASSERT_TRUE(as_a_user->in_force()) << "root's file override could not be set aside";
+  }
   Session s;
   s.install_fake_sibling();
   s.prepare(GetParam().fixture);
-  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(s.start(GetParam().needs_a_user ? unprivileged(s.launch()) : s.launch()));
   s.press(TO_SAVE + ENTER);
   ASSERT_TRUE(s.shows_text(std::string(HANDOFF_FILE) + " could not be written:"));
   EXPECT_TRUE(s.shows_model());
@@ -272,10 +304,10 @@ TEST_P(SaveWriteFault, IsReportedAndTheSiblingIsNotRun) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveWriteFault,
     ::testing::Values(WriteFault{"ReadOnlyFolder",
-                                 [](const fs::path& work) { fs::permissions(work, fs::perms(0555)); }, false},
+                                 [](const fs::path& work) { fs::permissions(work, fs::perms(0555)); }, true},
                       WriteFault{"HandOffNameIsAFolder",
                                  [](const fs::path& work) { fs::create_directory(work / HANDOFF_FILE); },
-                                 true}),
+                                 false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The sibling cannot be found or fails: the shell's and the sibling's words

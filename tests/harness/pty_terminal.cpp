@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "screen/cp437.h"
+#include "screen/utf8.h"
 
 extern char** environ;
 
@@ -32,17 +33,15 @@ constexpr milliseconds POLL_SLICE{10};
 
 // Decodes one code point and advances `pos`; a malformed byte stands for itself.
 char32_t next_code_point(std::string_view s, size_t& pos) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(pos);
-  const size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (extra == 0 || pos + extra >= s.size()) {
-    ++pos;
-    return lead;
+  vsw::Utf8Decoder decoder;
+  for (size_t i = pos; i < s.size(); ++i) {
+    const vsw::Utf8Step step = decoder.feed(static_cast<unsigned char>(s[i]));
+    if (step == vsw::Utf8Step::incomplete) continue;
+    if (step != vsw::Utf8Step::character) break;
+    pos = i + 1;
+    return decoder.code_point();
   }
-  char32_t ch = lead & (0x3F >> extra);
-  for (size_t i = 1; i <= extra; ++i) ch = (ch << 6) | (byte(pos + i) & 0x3F);
-  pos += extra + 1;
-  return ch;
+  return static_cast<unsigned char>(s[pos++]);
 }
 
 // ANSI colour order (red before blue, yellow before cyan) to PC order; the

@@ -21,7 +21,7 @@ for tool in cmake cpack dpkg-deb dpkg-shlibdeps; do
 done
 
 # A build with sanitizers would make the package depend on their runtimes.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVSW_SANITIZE=OFF -DVSW_TESTS=OFF >/dev/null
+(cd "$root" && cmake --preset app -B "$build" >/dev/null)
 cmake --build "$build"
 rm -f "$build"/vswsetup_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

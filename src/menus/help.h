@@ -1,0 +1,43 @@
+// Help on F1: a box about the highlighted item, drawn over whatever the
+// screen shows and taken away again by the next key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "menus/catalog.h"
+#include "screen/console.h"
+
+namespace vsw {
+
+// F1's scan code, the byte after the lead byte 0 as the key decoder hands
+// the key on.
+inline constexpr uint8_t SCAN_HELP = 59;
+
+// The box's room for the text: lines of this many characters, with a blank
+// column each side, and this many lines above the closing line.
+inline constexpr size_t HELP_TEXT_WIDTH = 52;
+inline constexpr size_t HELP_TEXT_LINES = 13;
+
+// What F1 shows about a menu's item: paragraphs split by '\n'.
+using HelpText = std::string (*)(const Menu& menu, int16_t row);
+// The item's own text from the catalogue, or nothing for a row it lacks.
+std::string item_help(const Menu& menu, int16_t row);
+// What the navigators show. The catalogue alone knows no defaults, so the
+// driver puts its own here, which adds a setting's default to the item's text.
+extern HelpText help_text;
+
+// Shows the help box for `row` of `menu`, waits for one key (an extended key
+// is its lead byte and its scan code), drops it and puts the screen back as
+// it was, window, attribute and cursor included.
+void show_help(Console& con, const Menu& menu, int16_t row);
+
+// `text` in at most `max_lines` lines of at most `width` characters, each
+// broken at its last blank that fits, or inside a word longer than a line;
+// the last line takes what fits of the rest.
+std::vector<std::string> wrap_text(std::string_view text, size_t width, size_t max_lines);
+
+}  // namespace vsw

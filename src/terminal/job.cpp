@@ -1,0 +1,196 @@
+#include "terminal/job.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+extern char** environ;
+
+namespace vsw {
+namespace {
+
+// Between fork and exec the child may make only async-signal-safe calls:
+// the parent may hold a lock of the allocator or of stdio at the fork.
+[[noreturn]] void exec_shell(char* const argv[], bool own_group, int tty_fd, int report_fd) {
+  if (own_group) {
+    // The parent does the same; whichever runs first, the shell reads the
+    // keyboard only once its group has the terminal. SIGTTOU is blocked.
+    setpgid(0, 0);
+    tcsetpgrp(tty_fd, getpid());
+  }
+  // Handlers would go with the exec anyway; what is ignored or blocked
+  // would stay, and a shell cannot undo an ignored signal it inherits.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int number = 1; number < NSIG; ++number) sigaction(number, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve("/bin/sh", argv, environ);
+  const int error = errno;
+  if (write(report_fd, &error, sizeof error) < 0) _exit(127);
+  _exit(127);
+}
+
+// While the job runs, the orphans of its shell are re-parented to us and
+// not to init: waiting for the job's group then waits for them too. Without
+// it, waitpid says "no child" while a process that outlived its shell still
+// reads the keyboard; polling the group with kill(-pgid, 0) instead would
+// wait for ever on a zombie that nobody reaps where init does not (in some
+// containers). Elsewhere than Linux the poll is all there is.
+class Subreaper {
+ public:
+  explicit Subreaper(bool wanted) {
+#ifdef __linux__
+    int already = 0;
+    if (wanted && prctl(PR_GET_CHILD_SUBREAPER, &already) == 0 && already == 0)
+      set_ = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+#else
+    (void)wanted;
+#endif
+  }
+  ~Subreaper() {
+#ifdef __linux__
+    if (set_) prctl(PR_SET_CHILD_SUBREAPER, 0);
+#endif
+  }
+  Subreaper(const Subreaper&) = delete;
+  Subreaper& operator=(const Subreaper&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
+// The job stopped (Ctrl+Z): stop as a shell's job would, with the terminal
+// back in our group and in the modes we left it in; once continued, give
+// it back to the job in the job's modes and continue the job.
+void stop_with_job(int tty_fd, pid_t job, const termios* our_modes) {
+  termios job_modes{};
+  const bool have_job_modes = tcgetattr(tty_fd, &job_modes) == 0;
+  tcsetpgrp(tty_fd, getpgrp());
+  if (our_modes != nullptr) tcsetattr(tty_fd, TCSADRAIN, our_modes);
+
+  struct sigaction stop_action {};
+  struct sigaction found_action {};
+  sigaction(SIGTSTP, nullptr, &found_action);
+  if (found_action.sa_handler != SIG_IGN) {
+    stop_action.sa_handler = SIG_DFL;
+    sigemptyset(&stop_action.sa_mask);
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    sigset_t stop_only;
+    sigset_t found_mask;
+    sigemptyset(&stop_only);
+    sigaddset(&stop_only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop_only, &found_mask);
+    // Our whole group, as the keyboard would have stopped it had the job not
+    // held the terminal. Returns once continued, or at once where the system
+    // discards the stop (an orphaned group): no wait for a SIGCONT.
+    kill(0, SIGTSTP);
+    sigprocmask(SIG_SETMASK, &found_mask, nullptr);
+    sigaction(SIGTSTP, &found_action, nullptr);
+  }
+
+  if (have_job_modes) tcsetattr(tty_fd, TCSADRAIN, &job_modes);
+  tcsetpgrp(tty_fd, job);
+  kill(-job, SIGCONT);
+}
+
+int exit_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+int run_foreground_job(const char* command_line, int tty_fd) {
+  const bool job_control = tty_fd >= 0 && isatty(tty_fd) != 0 && tcgetpgrp(tty_fd) == getpgrp();
+  char shell_name[] = "sh";
+  char dash_c[] = "-c";
+  char* const argv[] = {shell_name, dash_c, const_cast<char*>(command_line), nullptr};
+
+  // The child tells an exec that failed through this pipe; a successful exec
+  // closes it.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+
+  // Children that are ignored are reaped by the system, their status lost.
+  struct sigaction found_child_action {};
+  sigaction(SIGCHLD, nullptr, &found_child_action);
+  const bool child_ignored = found_child_action.sa_handler == SIG_IGN;
+  if (child_ignored) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGCHLD, &default_action, nullptr);
+  }
+
+  termios our_modes{};
+  const bool have_modes = job_control && tcgetattr(tty_fd, &our_modes) == 0;
+  const Subreaper subreaper(job_control);
+
+  // No handler of ours may run in the child before its exec; SIGTTOU stays
+  // blocked in the parent throughout, so that it may hand the terminal on
+  // and take it back from the background.
+  sigset_t all;
+  sigset_t found_mask;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &found_mask);
+  const pid_t pid = fork();
+  if (pid == 0) exec_shell(argv, job_control, tty_fd, report[1]);
+  sigset_t while_running = found_mask;
+  sigaddset(&while_running, SIGTTOU);
+  sigprocmask(SIG_SETMASK, &while_running, nullptr);
+  close(report[1]);
+
+  int code = -1;
+  if (pid > 0) {
+    if (job_control) {
+      setpgid(pid, pid);
+      tcsetpgrp(tty_fd, pid);
+    }
+    for (;;) {
+      int status = 0;
+      const pid_t done = job_control ? waitpid(-pid, &status, WUNTRACED) : waitpid(pid, &status, 0);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        break;  // no process of the job is left that is ours to wait for
+      }
+      if (WIFSTOPPED(status)) {
+        stop_with_job(tty_fd, pid, have_modes ? &our_modes : nullptr);
+      } else if (done == pid) {
+        code = exit_code(status);
+        if (!job_control) break;
+      }
+    }
+    // Where no subreaper is to be had, members of the group may still run
+    // that are not our children.
+    while (job_control && kill(-pid, 0) == 0) {
+      constexpr timespec POLL{0, 10'000'000};
+      nanosleep(&POLL, nullptr);
+    }
+    if (job_control) tcsetpgrp(tty_fd, getpgrp());
+    // Every writer of the pipe is gone now: the read cannot block.
+    int error = 0;
+    ssize_t got = 0;
+    do got = read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof error)) code = -1;
+  }
+  close(report[0]);
+  sigprocmask(SIG_SETMASK, &found_mask, nullptr);
+  if (child_ignored) sigaction(SIGCHLD, &found_child_action, nullptr);
+  return code;
+}
+
+}  // namespace vsw

@@ -1,0 +1,115 @@
+// SAVE as an unprivileged user where the folder and the earlier TEMP.FIL
+// have their own owners and modes: the real program, run as user 65534 when
+// the tests run as root, and the real WRTSET.EXE reading what it wrote.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "settings/settings_record.h"
+
+namespace vsw::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t NOBODY = 65534;
+const std::string DEFAULT_BYTES(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end());
+const std::string EARLIER_BYTES = "an earlier TEMP.FIL";
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct stat status_of(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(lstat(file.c_str(), &st), 0) << file;
+  return st;
+}
+
+void put_earlier(const fs::path& file, mode_t mode) {
+  { std::ofstream(file, std::ios::binary) << EARLIER_BYTES; }
+  fs::permissions(file, fs::perms(mode));
+}
+
+struct Folder {
+  const char* name;
+  Fixture fixture;
+  bool in_place;  // the same file written, not a new one renamed over it
+  mode_t mode;    // of TEMP.FIL afterwards
+};
+
+void PrintTo(const Folder& folder, std::ostream* out) { *out << folder.name; }
+
+class SaveAsAUser : public ::testing::TestWithParam<Folder> {};
+
+TEST_P(SaveAsAUser, WritesTheRecordAndKeepsTheFilesMode) {
+#ifndef WRTSET_DIR
+  GTEST_SKIP() << "the sibling program is not part of this build";
+#else
+  const Folder& folder = GetParam();
+  Session s;
+  s.prepare(folder.fixture);
+  const fs::path file = s.work() / HANDOFF_FILE;
+  const ino_t inode = status_of(file).st_ino;
+  // The real sibling: the fake one's log lies outside the user's reach.
+  pty::Launch launch = unprivileged(s.launch(std::string(WRTSET_DIR) + ":/usr/bin:/bin"));
+  ASSERT_TRUE(s.start(launch));
+  s.press(Keys(6, DOWN));
+  ASSERT_TRUE(s.shows_model());
+  s.term().mark();
+  s.press(ENTER);
+  // The sibling read the file that SAVE wrote, and the menus are back.
+  ASSERT_TRUE(s.back_from_sibling(std::string("Settings read from ") + HANDOFF_FILE));
+  ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA));
+  EXPECT_EQ(contents(file), DEFAULT_BYTES);
+  const struct stat st = status_of(file);
+  EXPECT_EQ(st.st_ino == inode, folder.in_place);
+  EXPECT_EQ(st.st_mode & 07777, folder.mode);
+  if (geteuid() == 0) {
+    EXPECT_EQ(st.st_uid, NOBODY) << "the file stays the user's";
+  }
+  for (const auto& entry : fs::directory_iterator(s.work()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".TEMP.FIL.")) << entry.path();
+
+  s.press(DOWN);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model(MAIN_MENU_AREA)) << "the exit dialog";
+  s.press(ENTER);
+  EXPECT_EQ(s.term().wait_exit(WAIT).code, 0);
+#endif
+}
+
+// The files are the user's (65534 when the tests run as root); the folder
+// is either the user's or one it may only read.
+void give_to_the_user(const fs::path& path) {
+  if (geteuid() == 0) {
+    EXPECT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SaveAsAUser,
+                         ::testing::Values(Folder{"ReadOnlyFolderWritableFile",
+                                                  [](const fs::path& work) {
+                                                    put_earlier(work / HANDOFF_FILE, 0664);
+                                                    give_to_the_user(work / HANDOFF_FILE);
+                                                    fs::permissions(work, fs::perms(0555));
+                                                  },
+                                                  true, 0664},
+                                           Folder{"OwnFolderFileOf0640",
+                                                  [](const fs::path& work) {
+                                                    put_earlier(work / HANDOFF_FILE, 0640);
+                                                    give_to_the_user(work / HANDOFF_FILE);
+                                                    give_to_the_user(work);
+                                                  },
+                                                  false, 0640}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace vsw::e2e
