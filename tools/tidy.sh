@@ -32,11 +32,12 @@ if [[ ${#files[@]} -eq 0 ]]; then
   exit 2
 fi
 
-# Sanitizer flags mean nothing to the analysis.
+# Sanitizer flags mean nothing to the analysis, and clang does not know
+# every warning option of GCC.
 status=0
 printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc)" -n 1 "$clang_tidy" -p "$build" --quiet \
-    --extra-arg=-fno-sanitize=all >"$build/clang-tidy.log" 2>&1 || status=$?
+    --extra-arg=-fno-sanitize=all --extra-arg=-Wno-unknown-warning-option >"$build/clang-tidy.log" 2>&1 || status=$?
 grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^$' \
   "$build/clang-tidy.log" || true
 if [[ $status -ne 0 ]]; then
