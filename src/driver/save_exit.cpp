@@ -56,6 +56,7 @@ void draw_exit_dialog(Console& con) {
   con.move_cursor(18, 2);
   con.write_formatted("%s", "EXIT VSW SET-UP UTILITY");
   con.move_cursor(4, 5);
+  con.focus_here();
   con.write_formatted("%s", "Do You Really Want To Leave The VSW Set-Up Utility?");
   con.move_cursor(11, 18);
   con.write_formatted("%s", "Press \"Enter\" To Exit, \"Esc\" To Continue!");
