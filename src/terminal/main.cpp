@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "driver/setup.h"
@@ -59,10 +59,11 @@ Command read_command_line(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const Command command = read_command_line(argc, argv); !command.run) return command.status;
   std::string problem = vsw::terminal_problem();
-  std::optional<vsw::Terminal> terminal;
+  // On the heap: its tables are large for a stack.
+  std::unique_ptr<vsw::Terminal> terminal;
   if (problem.empty()) {
     try {
-      terminal.emplace();
+      terminal = std::make_unique<vsw::Terminal>();
     } catch (const std::exception& e) {
       problem = e.what();
     }

@@ -69,13 +69,20 @@ Capabilities placed(const Capabilities& caps, Place origin) {
   return view;
 }
 
+bool colours_allowed() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == '\0';
+}
+
 }  // namespace
 
-Terminal::Terminal() : modes_(STDIN_FILENO) {
-  utf8_ = locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  keys_ = KeyDecoder(utf8_);
-  const char* no_colour = std::getenv("NO_COLOR");
-  tc_ = terminfo::read(utf8_, no_colour == nullptr || *no_colour == '\0');
+// The capabilities are read straight into their member: the table of glyphs
+// is large for a stack.
+Terminal::Terminal()
+    : utf8_(locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))),
+      tc_(terminfo::read(utf8_, colours_allowed())),
+      keys_(utf8_),
+      modes_(STDIN_FILENO) {
   open_ = true;
   const Capabilities& caps = tc_.screen;
   const bool line_drawing =

@@ -64,13 +64,13 @@ class Terminal : public KeySource, public Shell {
   void wait_for_any_key();
 
   bool open_ = false;
-  bool utf8_ = false;
+  bool utf8_;
   TerminalCapabilities tc_;
   Capabilities view_;     // tc_.screen placed where the 80x25 screen stands in the window
   Place origin_;          // the window's cell where the screen's top-left stands
   bool short_ = false;    // one row short: the screen's last row is not shown
   TerminalState state_;
-  KeyDecoder keys_{false};
+  KeyDecoder keys_;
   TerminalModes modes_;
   SignalPipe signals_;
   SignalSet signals_seen_ = 0;  // come and not yet answered
