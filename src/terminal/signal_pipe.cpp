@@ -17,9 +17,8 @@ namespace {
 constexpr int NOTED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 // Crashes, and the signals from outside whose default action ends the
 // process: the terminal is given back, then the signal does what it would.
-constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,    SIGUSR1,
-                         SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
-                         SIGPWR,  SIGSTKFLT};
+constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSTKFLT};
 
 int write_end = -1;
 volatile sig_atomic_t taken = 0;

@@ -299,8 +299,8 @@ void Terminal::leave_for_a_while(bool at_end) {
   // own colours, the cursor at the top left, where no alternate screen
   // hides it. Else the command's output starts on the last row.
   const Capabilities& caps = tc_.screen;
-  const std::string place = at_end && !caps.clear.empty() ? plain_text_ + caps.clear
-                                                          : caps.move(std::max(state_.rows - 1, 0), 0);
+  const std::string place =
+      at_end && !caps.clear.empty() ? plain_text_ + caps.clear : caps.move(std::max(state_.rows - 1, 0), 0);
   SignalPipe::terminal_taken(false);
   send(place + leave_);
   modes_.give_back();
@@ -384,7 +384,8 @@ void Terminal::wait_for_any_key() {
       signals_seen_ |= signals_.drain();
       signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
     }
-    if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT)) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT))
+      tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
     if (key.take()) break;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);

@@ -66,9 +66,9 @@ class Terminal : public KeySource, public Shell {
   bool open_ = false;
   bool utf8_;
   TerminalCapabilities tc_;
-  Capabilities view_;     // tc_.screen placed where the 80x25 screen stands in the window
-  Place origin_;          // the window's cell where the screen's top-left stands
-  bool short_ = false;    // one row short: the screen's last row is not shown
+  Capabilities view_;   // tc_.screen placed where the 80x25 screen stands in the window
+  Place origin_;        // the window's cell where the screen's top-left stands
+  bool short_ = false;  // one row short: the screen's last row is not shown
   TerminalState state_;
   KeyDecoder keys_;
   TerminalModes modes_;

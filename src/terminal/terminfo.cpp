@@ -97,7 +97,8 @@ void unload() {
 TerminalCapabilities read(bool utf8, bool colours_allowed) {
   TerminalCapabilities tc;
   Capabilities& caps = tc.screen;
-  const ColourEntry entry{raw("setaf"), raw("setab"), raw("setf"), raw("setb"), number("colors"), number("pairs")};
+  const ColourEntry entry{raw("setaf"), raw("setab"),     raw("setf"),
+                          raw("setb"),  number("colors"), number("pairs")};
   ColourChoice colours = choose_colours(entry, colours_allowed);
   caps.colours = colours.mode;
   caps.foreground = std::move(colours.foreground);
@@ -108,10 +109,9 @@ TerminalCapabilities read(bool utf8, bool colours_allowed) {
   caps.reverse = text("rev");
 
   // The combined form only where every string it stands for is the ECMA-48 one.
-  const bool ansi_colours =
-      caps.colours == ColourMode::none ||
-      (expand(entry.setaf, 1) == "\x1b[31m" && expand(entry.setab, 1) == "\x1b[41m" &&
-       (caps.colours != ColourMode::sixteen || expand(entry.setaf, 9) == "\x1b[91m"));
+  const bool ansi_colours = caps.colours == ColourMode::none ||
+                            (expand(entry.setaf, 1) == "\x1b[31m" && expand(entry.setab, 1) == "\x1b[41m" &&
+                             (caps.colours != ColourMode::sixteen || expand(entry.setaf, 9) == "\x1b[91m"));
   const bool ansi_reset = caps.attributes_off.find("\x1b[m") != std::string::npos ||
                           caps.attributes_off.find("\x1b[0m") != std::string::npos;
   const bool ansi_attributes =

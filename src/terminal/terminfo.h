@@ -26,7 +26,7 @@ struct TerminalCapabilities {
   bool mouse = false;               // kmous: the terminal reports clicks when a program asks
   bool ecma48 = false;              // cup is ECMA-48's, so SI selects the first character set
   std::function<std::string(int top, int bottom)> scroll_region;  // csr, 0-based rows
-  int default_rows = -1;  // lines and cols: -1 when absent
+  int default_rows = -1;                                          // lines and cols: -1 when absent
   int default_columns = -1;
   // Some way to show a highlight: colours, reverse video or bold.
   bool can_highlight() const {

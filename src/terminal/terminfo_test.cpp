@@ -1,11 +1,12 @@
 // Colour choice from made-up terminal entries, and the locale's character
 // set from the variables' names.
+#include "terminal/terminfo.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "terminal/terminal_check.h"
-#include "terminal/terminfo.h"
 
 namespace vsw {
 namespace {
@@ -13,10 +14,8 @@ namespace {
 // Strings as terminal entries have them.
 constexpr const char* ANSI_FG = "\x1b[3%p1%dm";
 constexpr const char* ANSI_BG = "\x1b[4%p1%dm";
-constexpr const char* XTERM_FG =
-    "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-constexpr const char* XTERM_BG =
-    "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+constexpr const char* XTERM_FG = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+constexpr const char* XTERM_BG = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
 
 struct ColourCase {
   const char* name;
@@ -51,25 +50,55 @@ TEST_P(ColourChoiceTest, ModeAndStringsFollowTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, ColourChoiceTest,
     ::testing::Values(
-        ColourCase{"EightColours", {ANSI_FG, ANSI_BG, "", "", 8, 64}, true, ColourMode::eight, "\x1b[31m",
-                   "\x1b[44m", ""},
-        ColourCase{"SixteenColours", {XTERM_FG, XTERM_BG, "", "", 16, 256}, true, ColourMode::sixteen,
-                   "\x1b[31m", "\x1b[44m", "\x1b[91m"},
-        ColourCase{"TwoHundredFiftySixColours", {XTERM_FG, XTERM_BG, "", "", 256, 65536}, true,
-                   ColourMode::sixteen, "\x1b[31m", "\x1b[44m", "\x1b[91m"},
+        ColourCase{"EightColours",
+                   {ANSI_FG, ANSI_BG, "", "", 8, 64},
+                   true,
+                   ColourMode::eight,
+                   "\x1b[31m",
+                   "\x1b[44m",
+                   ""},
+        ColourCase{"SixteenColours",
+                   {XTERM_FG, XTERM_BG, "", "", 16, 256},
+                   true,
+                   ColourMode::sixteen,
+                   "\x1b[31m",
+                   "\x1b[44m",
+                   "\x1b[91m"},
+        ColourCase{"TwoHundredFiftySixColours",
+                   {XTERM_FG, XTERM_BG, "", "", 256, 65536},
+                   true,
+                   ColourMode::sixteen,
+                   "\x1b[31m",
+                   "\x1b[44m",
+                   "\x1b[91m"},
         // setf counts as the PC does: its 4 is red, its 1 blue.
-        ColourCase{"PcNumberedOnly", {"", "", ANSI_FG, ANSI_BG, 8, 64}, true, ColourMode::eight, "\x1b[34m",
-                   "\x1b[41m", ""},
+        ColourCase{"PcNumberedOnly",
+                   {"", "", ANSI_FG, ANSI_BG, 8, 64},
+                   true,
+                   ColourMode::eight,
+                   "\x1b[34m",
+                   "\x1b[41m",
+                   ""},
         // Both kinds: the ANSI-numbered strings win.
-        ColourCase{"BothKinds", {ANSI_FG, ANSI_BG, "\x1b[9%p1%dm", "\x1b[8%p1%dm", 8, 64}, true,
-                   ColourMode::eight, "\x1b[31m", "\x1b[44m", ""},
-        ColourCase{"SixteenColoursTooFewPairs", {XTERM_FG, XTERM_BG, "", "", 16, 64}, true, ColourMode::eight,
-                   "", "", ""},
+        ColourCase{"BothKinds",
+                   {ANSI_FG, ANSI_BG, "\x1b[9%p1%dm", "\x1b[8%p1%dm", 8, 64},
+                   true,
+                   ColourMode::eight,
+                   "\x1b[31m",
+                   "\x1b[44m",
+                   ""},
+        ColourCase{"SixteenColoursTooFewPairs",
+                   {XTERM_FG, XTERM_BG, "", "", 16, 64},
+                   true,
+                   ColourMode::eight,
+                   "",
+                   "",
+                   ""},
         ColourCase{"NoColourStrings", {"", "", "", "", 8, 64}, true, ColourMode::none, "", "", ""},
         ColourCase{"ForegroundOnly", {ANSI_FG, "", "", "", 8, 64}, true, ColourMode::none, "", "", ""},
         ColourCase{"NoColourNumbers", {ANSI_FG, ANSI_BG, "", "", -1, -1}, true, ColourMode::none, "", "", ""},
-        ColourCase{"NoColorSet", {XTERM_FG, XTERM_BG, "", "", 256, 65536}, false, ColourMode::none, "", "",
-                   ""}));
+        ColourCase{
+            "NoColorSet", {XTERM_FG, XTERM_BG, "", "", 256, 65536}, false, ColourMode::none, "", "", ""}));
 
 TEST(LocaleIsUtf8, FirstSetVariableDecides) {
   struct Case {
@@ -82,7 +111,7 @@ TEST(LocaleIsUtf8, FirstSetVariableDecides) {
       {"C.UTF-8", nullptr, nullptr, true},
       {nullptr, "en_US.utf8", nullptr, true},
       {nullptr, nullptr, "de_DE.UTF-8@euro", true},
-      {"", "", "C.UTF-8", true},                  // empty counts as not set
+      {"", "", "C.UTF-8", true},                   // empty counts as not set
       {"C", "en_US.UTF-8", "en_US.UTF-8", false},  // LC_ALL wins
       {nullptr, "POSIX", "C.UTF-8", false},        // then LC_CTYPE
       {nullptr, nullptr, "en_US.ISO-8859-1", false},

@@ -154,7 +154,8 @@ pty::WaitResult wait_for_message(pty::PtyTerminal& t, const std::string& text) {
 }
 
 std::string too_small_message(int columns, int rows) {
-  return "Enlarge the window to 80x25 (now " + std::to_string(columns) + "x" + std::to_string(rows) + "). Esc quits.";
+  return "Enlarge the window to 80x25 (now " + std::to_string(columns) + "x" + std::to_string(rows) +
+         "). Esc quits.";
 }
 
 // ---------------------------------------------------------------------------

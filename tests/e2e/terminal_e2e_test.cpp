@@ -314,8 +314,9 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
   ASSERT_TRUE(s.shows_model());
   s.press(ENTER);
   ASSERT_TRUE(s.shows_text("ended with status 3. Press any key to return."));
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
-                           WAIT, "the prompt's raw modes"));
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes"));
 
   kill(-job, SIGTSTP);
   ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(job) == 'T'; }, WAIT,
@@ -325,8 +326,9 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
   EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
 
   t.send_signal(SIGCONT);
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
-                           WAIT, "the prompt's raw modes again"));
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes again"));
   s.press_unseen(character('x'));
   ASSERT_TRUE(s.shows_model()) << "the menus after the prompt";
   s.press(UP);
@@ -367,7 +369,8 @@ TEST(SiblingLeftovers, CharacterSetAndMouseModesAreSetBack) {
       [&](const pty::PtyTerminal& t) {
         return t.cursor_column() == want.column && t.cursor_row() == want.row && !t.cursor_visible();
       },
-      WAIT, "the hidden cursor on column " + std::to_string(want.column) + ", row " + std::to_string(want.row));
+      WAIT,
+      "the hidden cursor on column " + std::to_string(want.column) + ", row " + std::to_string(want.row));
   if (result) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << result.report;
 }
@@ -377,12 +380,9 @@ TEST(ScreenReaderCursor, StandsOnTheHighlightedLabelInEveryKindOfMenu) {
   ASSERT_TRUE(s.start());
   EXPECT_TRUE(cursor_on_highlight(s)) << "the main menu at the start";
   const std::vector<std::pair<const char*, Keys>> steps = {
-      {"the main menu", Keys{DOWN, DOWN}},
-      {"a category menu", Keys{UP, ENTER}},
-      {"a category menu, moved", Keys{DOWN}},
-      {"a value menu", Keys{ENTER}},
-      {"a value menu, moved", Keys{DOWN, DOWN}},
-      {"the category menu again", Keys{LEFT}},
+      {"the main menu", Keys{DOWN, DOWN}},       {"a category menu", Keys{UP, ENTER}},
+      {"a category menu, moved", Keys{DOWN}},    {"a value menu", Keys{ENTER}},
+      {"a value menu, moved", Keys{DOWN, DOWN}}, {"the category menu again", Keys{LEFT}},
       {"the main menu again", Keys{LEFT, UP}},
   };
   for (const auto& [where, keys] : steps) {
@@ -402,9 +402,12 @@ TEST(ScreenReaderCursor, StandsOnTheExitDialogsText) {
   const int row = row_containing(t, "Do You Really Want To Leave");
   ASSERT_GT(row, 0);
   int column = 1;
-  while (column < t.columns() && !(t.cell(column, row).ch == U'D' && t.cell(column + 1, row).ch == U'o')) ++column;
+  while (column < t.columns() && !(t.cell(column, row).ch == U'D' && t.cell(column + 1, row).ch == U'o'))
+    ++column;
   const pty::WaitResult on_text = t.wait_until(
-      [&](const pty::PtyTerminal& term) { return term.cursor_row() == row && term.cursor_column() == column; },
+      [&](const pty::PtyTerminal& term) {
+        return term.cursor_row() == row && term.cursor_column() == column;
+      },
       WAIT, "the cursor on the dialog's text");
   EXPECT_TRUE(on_text) << on_text.report;
   EXPECT_FALSE(t.cursor_visible());
@@ -415,11 +418,13 @@ TEST(ScreenReaderCursor, ShownOnATerminalWithoutAttributes) {
   Session s;
   const pty::ScratchDir database("vsw-terminfo");
   const fs::path source = database.path() / "plain.src";
-  std::ofstream(source) << "vsw-plain|a terminal that places its cursor and nothing more,\n"
-                           "\tam, xenl, cols#80, lines#25,\n"
-                           "\tclear=\\E[H\\E[J, cr=\\r, cub1=^H, cud1=^J, cuf1=\\E[C, cup=\\E[%i%p1%d;%p2%dH,\n"
-                           "\tcuu1=\\E[A, el=\\E[K, home=\\E[H, ind=^J,\n";
-  ASSERT_EQ(std::system(("tic -x -o '" + database.path().string() + "' '" + source.string() + "'").c_str()), 0);
+  std::ofstream(source)
+      << "vsw-plain|a terminal that places its cursor and nothing more,\n"
+         "\tam, xenl, cols#80, lines#25,\n"
+         "\tclear=\\E[H\\E[J, cr=\\r, cub1=^H, cud1=^J, cuf1=\\E[C, cup=\\E[%i%p1%d;%p2%dH,\n"
+         "\tcuu1=\\E[A, el=\\E[K, home=\\E[H, ind=^J,\n";
+  ASSERT_EQ(std::system(("tic -x -o '" + database.path().string() + "' '" + source.string() + "'").c_str()),
+            0);
   pty::Launch launch = s.launch();
   launch.term = "vsw-plain";
   launch.env.emplace_back("TERMINFO", database.path().string());
