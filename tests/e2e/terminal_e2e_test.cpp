@@ -174,6 +174,32 @@ TEST(LargeWindow, ShowsTheScreenCentredWithTheSurroundInDefaultColours) {
                                << outside.front();
 }
 
+// Keys typed ahead are all taken before a frame is drawn: twenty Downs
+// arriving at once cost about what one costs, not twenty frames.
+TEST(TypedAhead, ABurstOfKeysIsDrawnOnce) {
+  Session single;
+  ASSERT_TRUE(single.start());
+  single.term().mark();
+  single.press(DOWN);
+  ASSERT_TRUE(single.shows_model());
+  const uint64_t one_move = single.term().bytes_since_mark();
+
+  Session reference;
+  ASSERT_TRUE(reference.start());
+  reference.press(DOWN * 20);
+  ASSERT_TRUE(reference.shows_model());
+
+  Session burst;
+  ASSERT_TRUE(burst.start());
+  burst.term().mark();
+  std::string downs;
+  for (int i = 0; i < 20; ++i) downs += "\x1b[B";
+  burst.term().send_bytes(downs);  // one write: the program finds all of it waiting
+  ASSERT_TRUE(shows_centred(burst.term(), reference.term(), 0, 0)) << "the screen after twenty Downs";
+  EXPECT_LE(burst.term().bytes_since_mark(), 2 * one_move)
+      << "one Down costs " << one_move << " bytes; the burst cost " << burst.term().bytes_since_mark();
+}
+
 TEST(TooSmallWindow, NoticeHidesTheCursorAndEscapeEndsTheProgramCleanly) {
   Session s;
   pty::PtyTerminal& t = s.term();
