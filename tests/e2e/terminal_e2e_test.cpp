@@ -1,14 +1,17 @@
 // The terminal side of the utility as users meet it: window sizes other
 // than 80x25, the too-small notice, the command line, the signals that end
-// it, a stop at the sibling's prompt, what a sibling leaves set, and the
-// cursor that screen readers follow.
+// it, a stop at the sibling's prompt, what a sibling leaves set, keys
+// typed ahead, and the cursor that screen readers follow.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
