@@ -53,7 +53,9 @@ fonts, character tables, print quality and pitch, paper handling, margins,
 line spacing, form length) through cascading pop-up menus on an 80x25 colour
 text screen in the terminal. SAVE writes the 35-byte settings record to
 TEMP.FIL and runs WRTSET.EXE, which checks it and reports it in words.")
-# dpkg-shlibdeps (from dpkg-dev) works out the libraries the programs need.
+# dpkg-shlibdeps (from dpkg-dev) works out the libraries the programs need;
+# a statically linked vswsetup needs none, only the terminal database.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ncurses-base")
 
 include(CPack)

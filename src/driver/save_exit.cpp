@@ -62,6 +62,7 @@ void draw_exit_dialog(Console& con) {
   con.move_cursor(18, 2);
   con.write_formatted("%s", "EXIT VSW SET-UP UTILITY");
   con.move_cursor(4, 5);
+  con.focus_here();
   con.write_formatted("%s", "Do You Really Want To Leave The VSW Set-Up Utility?");
   con.move_cursor(EXIT_PROMPT_COLUMN, EXIT_PROMPT_ROW);
   con.write_formatted("%s", EXIT_PROMPT.data());

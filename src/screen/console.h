@@ -102,6 +102,12 @@ class Console {
   // a click on a menu beneath leaves the click to that menu's navigator.
   void put_back(const Click& click) { put_back_ = click; }
   void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
+  // The item a screen reader should follow starts at the cursor: the
+  // highlighted label, a dialog's text.
+  void focus_here() {
+    focus_col_ = cursor_col_;
+    focus_row_ = cursor_row_;
+  }
 
   // What presenters and tests read.
   const Cell& cell(int column, int row) const;  // 1-based screen position
@@ -111,6 +117,8 @@ class Console {
   int cursor_column() const { return cursor_col_; }  // screen column, 1-based
   int cursor_row() const { return cursor_row_; }
   CursorShape cursor_shape() const { return cursor_shape_; }
+  int focus_column() const { return focus_col_; }  // screen column, 1-based; 0 before any focus
+  int focus_row() const { return focus_row_; }
   unsigned bells() const { return bells_; }
   // The screen as 25 lines of UTF-8 text, code page 437 glyphs translated.
   std::string to_text() const;
@@ -139,6 +147,8 @@ class Console {
   int cursor_col_ = 1;
   int cursor_row_ = 1;
   CursorShape cursor_shape_ = CURSOR_NORMAL;
+  int focus_col_ = 0;
+  int focus_row_ = 0;
   unsigned bells_ = 0;
   std::optional<Click> put_back_;
 };

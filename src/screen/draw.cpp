@@ -34,10 +34,12 @@ void shadow_and_box(Console& con, Window shadow, Window box) {
   con.set_foreground(WHITE);
 }
 
-void paint_label(Console& con, int16_t column, int16_t row, const char* label, uint8_t fg, uint8_t bg) {
+void paint_label(Console& con, int16_t column, int16_t row, const char* label, uint8_t fg, uint8_t bg,
+                 bool focus) {
   con.set_background(bg);
   con.set_foreground(fg);
   con.move_cursor(column, row);
+  if (focus) con.focus_here();  // a screen reader follows the highlight
   con.write_formatted("%s", label);
 }
 
@@ -72,11 +74,11 @@ void draw_dialog_box(Console& con) {
 }
 
 void paint_highlight(Console& con, int16_t column, int16_t row, const char* label) {
-  paint_label(con, column, row, label, WHITE, BLACK);
+  paint_label(con, column, row, label, WHITE, BLACK, true);
 }
 
 void paint_normal(Console& con, int16_t column, int16_t row, const char* label) {
-  paint_label(con, column, row, label, BLACK, LIGHT_GREY);
+  paint_label(con, column, row, label, BLACK, LIGHT_GREY, false);
 }
 
 }  // namespace vsw

@@ -1,7 +1,5 @@
 #include "terminal/terminal.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -10,75 +8,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "terminal/terminfo.h"
+#include "terminal/terminal_check.h"
 
 namespace vsw {
 namespace {
-
-// What the signal handlers need, set up once before any handler is installed.
-int signal_pipe[2] = {-1, -1};
-termios found_modes;
-bool have_found_modes = false;
-char restore_text[256];
-size_t restore_length = 0;
-
-// Signals from outside that end the program, then the others the wait for
-// input answers; all of them reach it through the pipe.
-constexpr int TERMINATING[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int NOTED[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction found_actions[NSIG];  // by signal number, to give back at the end
-
-// The signal goes through the pipe, so the wait for input sees it.
-void note_signal(int number) {
-  const int saved = errno;
-  const unsigned char byte = static_cast<unsigned char>(number);
-  [[maybe_unused]] const ssize_t n = write(signal_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-// A crash leaves the terminal usable, then dies of the same signal.
-void on_fatal_signal(int number) {
-  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSANOW, &found_modes);
-  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
-  raise(number);
-}
-
-void set_action(int number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, nullptr);
-}
 
 int64_t now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
-
-// Bit n set: signal n has arrived.
-uint64_t drain_signals() {
-  uint64_t seen = 0;
-  unsigned char bytes[64];
-  ssize_t n;
-  while ((n = read(signal_pipe[0], bytes, sizeof bytes)) > 0)
-    for (ssize_t i = 0; i < n; ++i) seen |= uint64_t{1} << (bytes[i] & 63);
-  return seen;
-}
-
-bool seen(uint64_t signals, int number) { return (signals >> number & 1) != 0; }
 
 // Everything of it reaches the terminal, a signal or a full buffer notwithstanding.
 void write_all(std::string_view bytes) {
@@ -95,67 +41,80 @@ void write_all(std::string_view bytes) {
   }
 }
 
+// The command's run as an exit code: 0-255 when it exited, 128 + N when
+// signal N ended it, -1 when it could not be started.
+int run_command(const char* command_line) {
+  const int status = std::system(command_line);
+  if (status == -1) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
+}
+
+// The terminal's strings for a screen whose top-left cell stands at
+// `origin` of the window: absolute moves shifted, and the moves to the
+// window's own corner or line start left out where they are not the screen's.
+Capabilities placed(const Capabilities& caps, Place origin) {
+  Capabilities view = caps;
+  if (origin == Place{}) return view;
+  view.move = [move = caps.move, origin](int row, int column) {
+    return move(row + origin.row, column + origin.column);
+  };
+  if (caps.to_column)
+    view.to_column = [to = caps.to_column, origin](int column) { return to(column + origin.column); };
+  view.home.clear();
+  if (origin.column != 0) view.line_start.clear();
+  // The encoder takes a clear to leave the cursor on the screen's first cell.
+  if (!caps.clear.empty()) view.clear = caps.clear + caps.move(origin.row, origin.column);
+  return view;
+}
+
+bool colours_allowed() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == '\0';
+}
+
 }  // namespace
 
-Terminal::Terminal() {
-  std::setlocale(LC_ALL, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  keys_ = KeyDecoder(utf8_);
-  if (!terminfo::load()) throw std::runtime_error("the terminal cannot be set up");
-  set_up_ = true;
-  const char* no_colour = std::getenv("NO_COLOR");
-  caps_ = terminfo::capabilities(utf8_, no_colour == nullptr || *no_colour == '\0');
+// The capabilities are read straight into their member: the table of glyphs
+// is large for a stack.
+Terminal::Terminal()
+    : utf8_(locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))),
+      tc_(terminfo::read(utf8_, colours_allowed())),
+      keys_(utf8_),
+      modes_(STDIN_FILENO) {
+  open_ = true;
+  const Capabilities& caps = tc_.screen;
   const bool line_drawing =
-      std::ranges::any_of(caps_.glyphs, [](const Glyph& glyph) { return glyph.line_drawing; });
-  hide_cursor_ = terminfo::text("civis");
-  show_cursor_ = terminfo::text("cnorm");
-  bell_ = terminfo::text("bel");
-  if (bell_.empty()) bell_ = terminfo::text("flash");
-  plain_text_ = terminfo::text("sgr0") + terminfo::text("op");
+      std::ranges::any_of(caps.glyphs, [](const Glyph& glyph) { return glyph.line_drawing; });
+  plain_text_ = caps.attributes_off + caps.default_colours;
   // Whatever was left set would break the encoder's picture of the terminal:
   // another character set, insertion, margins that do not wrap.
-  enter_ = terminfo::text("smcup") + (line_drawing ? terminfo::text("enacs") : "") + terminfo::text("rmacs") +
-           terminfo::text("rmir") + (caps_.auto_margins ? caps_.margins_on : "");
+  enter_ = tc_.alternate_on + (line_drawing ? tc_.line_drawing_enable : "") + caps.line_drawing_off +
+           tc_.insert_off + (caps.auto_margins ? caps.margins_on : "");
   // The cursor is shown after the normal screen is back: leaving the
   // alternate screen may restore the cursor's visibility from when it was entered.
-  leave_ =
-      plain_text_ + (line_drawing ? caps_.line_drawing_off : "") + terminfo::text("rmcup") + show_cursor_;
+  leave_ = plain_text_ + (line_drawing ? caps.line_drawing_off : "") + tc_.alternate_off + tc_.show_cursor;
+  // A command may leave the second character set shifted in (SO), the
+  // mouse reporting or the application keypad on.
+  if (tc_.ecma48) after_command_ += "\x0f";
+  if (tc_.mouse) after_command_ += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";
+  after_command_ += tc_.keypad_off;
 
-  for (const int number : NOTED) sigaction(number, nullptr, &found_actions[number]);
-  for (const int number : FATAL) sigaction(number, nullptr, &found_actions[number]);
-  if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
-  have_found_modes = tcgetattr(STDIN_FILENO, &found_modes) == 0;
-  // Control keys are plain bytes; keys are decoded here. Output goes out as written.
-  raw_modes_ = found_modes;
-  raw_modes_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw_modes_.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL);
-  raw_modes_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw_modes_.c_cc[VMIN] = 1;
-  raw_modes_.c_cc[VTIME] = 0;
-  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes_);
-  const std::string restore = leave_;
-  restore_length = std::min(restore.size(), sizeof restore_text);
-  std::memcpy(restore_text, restore.data(), restore_length);
-  for (const int number : NOTED)
-    if (found_actions[number].sa_handler != SIG_IGN)  // ignored from the start (nohup): stays so
-      set_action(number, note_signal, SA_RESTART);
-  for (const int number : FATAL) set_action(number, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+  SignalPipe::set_restore(modes_.found(), leave_);
+  modes_.take_raw();
+  SignalPipe::terminal_taken(true);
   take_terminal();
 }
 
 Terminal::~Terminal() { close(); }
 
 void Terminal::close() {
-  if (!set_up_) return;
-  if (!away_) leave_for_a_while();
-  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
-  for (const int number : NOTED) sigaction(number, &found_actions[number], nullptr);
-  for (const int number : FATAL) sigaction(number, &found_actions[number], nullptr);
-  ::close(signal_pipe[0]);
-  ::close(signal_pipe[1]);
-  signal_pipe[0] = signal_pipe[1] = -1;
+  if (!open_) return;
+  if (!away_) leave_for_a_while(true);
+  modes_.give_back();
   terminfo::unload();
-  set_up_ = false;
+  open_ = false;
 }
 
 void Terminal::send(std::string_view bytes) { write_all(bytes); }
@@ -163,25 +122,43 @@ void Terminal::send(std::string_view bytes) { write_all(bytes); }
 void Terminal::present(const Console& model) {
   std::string out = std::move(pending_);
   pending_.clear();
-  if (model.bells() != shown_bells_) {
-    if (model.bells() > shown_bells_) out += bell_;
-    shown_bells_ = model.bells();
-  }
   if (too_small_) {
     show_too_small(out);
     send(out);
     return;
   }
-  const bool visible = model.cursor_shape() != CURSOR_HIDDEN;
+  // With the cursor hidden, it still stands on the focus, for a screen
+  // reader to follow; a terminal that shows no highlight shows it there.
+  const bool hidden = model.cursor_shape() == CURSOR_HIDDEN;
+  const bool focus = model.focus_column() > 0;
+  const bool visible = !hidden || (focus && !tc_.can_highlight());
   if (!visible && shown_cursor_ != 0) {
-    out += hide_cursor_;
+    out += tc_.hide_cursor;
     shown_cursor_ = 0;
   }
   std::optional<Place> cursor;
-  if (visible) cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
-  out += encode_frame(caps_, model.cells(), cursor, state_);
+  if (!hidden)
+    cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
+  else if (focus)
+    cursor = Place{model.focus_row() - 1, model.focus_column() - 1};
+  if (short_) {
+    // The last row is not on the terminal: taken as shown, never written.
+    constexpr int LAST = (SCREEN_ROWS - 1) * SCREEN_COLUMNS;
+    for (int i = LAST; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
+      state_.shown[static_cast<size_t>(i)] = model.cells()[static_cast<size_t>(i)];
+      state_.known.set(static_cast<size_t>(i));
+    }
+    // Where writing the bottom-right cell would scroll, that cell is left alone too.
+    if (view_.auto_margins && !view_.wrap_deferred) {
+      constexpr size_t CORNER = LAST - 1;
+      state_.shown[CORNER] = model.cells()[CORNER];
+      state_.known.set(CORNER);
+    }
+    if (cursor && cursor->row >= SCREEN_ROWS - 1) cursor.reset();
+  }
+  out += encode_frame(view_, model.cells(), cursor, state_);
   if (visible && shown_cursor_ != 1) {
-    out += show_cursor_;
+    out += tc_.show_cursor;
     shown_cursor_ = 1;
   }
   send(out);
@@ -191,13 +168,17 @@ void Terminal::show_too_small(std::string& out) {
   if (message_shown_) return;
   const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
                            std::to_string(SCREEN_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
-                           std::to_string(state_.rows) + ")";
+                           std::to_string(state_.rows) + "). Esc quits.";
   const int len = static_cast<int>(text.size());
   const int row = state_.rows / 2;
   // On the last row a glyph in the last column could scroll the screen.
   const int room = state_.columns - (row == state_.rows - 1 ? 1 : 0);
-  out += encode_message(caps_, state_, {row, len < state_.columns ? (state_.columns - len) / 2 : 0},
+  out += encode_message(tc_.screen, state_, {row, len < state_.columns ? (state_.columns - len) / 2 : 0},
                         std::string_view(text).substr(0, static_cast<size_t>(std::max(room, 0))));
+  if (shown_cursor_ != 0) {
+    out += tc_.hide_cursor;
+    shown_cursor_ = 0;
+  }
   message_shown_ = true;
 }
 
@@ -218,44 +199,70 @@ void Terminal::take_size() {
     rows = size.ws_row;
     columns = size.ws_col;
   } else {
-    rows = std::max(terminfo::number("lines"), 0);
-    columns = std::max(terminfo::number("cols"), 0);
+    rows = std::max(tc_.default_rows, 0);
+    columns = std::max(tc_.default_columns, 0);
   }
-  state_.rows = rows;
-  state_.columns = columns;
-  state_.forget();
-  too_small_ = rows < SCREEN_ROWS || columns < SCREEN_COLUMNS;
+  too_small_ = rows < SCREEN_ROWS - 1 || columns < SCREEN_COLUMNS;
+  short_ = !too_small_ && rows == SCREEN_ROWS - 1;
   message_shown_ = false;
+  // A larger window shows the screen in its middle, the rest in the terminal's own colours.
+  origin_ = too_small_ ? Place{} : Place{std::max(rows - SCREEN_ROWS, 0) / 2, (columns - SCREEN_COLUMNS) / 2};
+  view_ = placed(tc_.screen, origin_);
+  // The encoder sees the part of the window from the screen's corner on,
+  // so that the window's last row and column are its last ones too. One
+  // row short, it sees a full screen whose last row is never written.
+  state_.rows = too_small_ ? rows : std::max(rows - origin_.row, SCREEN_ROWS);
+  state_.columns = too_small_ ? columns : columns - origin_.column;
+  state_.forget();
+  if (short_ && !view_.clear.empty()) {
+    // Cleared here: a clear by the encoder would take the last row as blank.
+    pending_ += plain_text_ + view_.clear;
+    state_.screen_known = true;
+    state_.cursor = Place{0, 0};
+  }
   // A scrolling region left smaller would scroll where the encoder moves down.
-  if (rows > 0) pending_ += terminfo::with("csr", 0, rows - 1);
+  if (rows > 0 && tc_.scroll_region) pending_ += tc_.scroll_region(0, rows - 1);
 }
 
 uint8_t Terminal::next_key(const Console& model) {
   if (input_closed_) throw InputClosed{};
-  present(model);
-  for (;;) {
-    if (const auto key = keys_.take()) return *key;
-    wait_for_input(model);
+  for (bool polled = false;;) {
+    if (signals_seen_ != 0) handle_signals(model);
+    if (too_small_) {
+      // Keys typed on a screen too small to show the menus are not for
+      // them; Escape leaves through the shutdown path.
+      while (const auto key = keys_.take())
+        if (*key == KEY_ESCAPE) input_gone();
+    } else if (const auto key = keys_.take()) {
+      return *key;
+    }
+    // Keys typed ahead are all taken before a frame is drawn: a burst costs
+    // one frame, the last one.
+    if (!polled) {
+      polled = true;
+      if (!wait_once(keys_, 0)) input_gone();
+      continue;
+    }
+    present(model);
+    polled = false;
+    if (!wait_once(keys_, keys_.wait_ms(now_ms()))) input_gone();
   }
 }
 
-void Terminal::wait_for_input(const Console& model) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-  const int ready = poll(fds, 2, keys_.wait_ms(now_ms()));
-  if (ready < 0 && errno != EINTR) input_gone();
-  if (ready == 0) keys_.advance(now_ms());
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) handle_signals(model);
-  if (ready > 0 && fds[0].revents != 0) {
+bool Terminal::wait_once(KeyDecoder& keys, int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) keys.advance(now_ms());
+  if ((fds[1].revents & POLLIN) != 0) signals_seen_ |= signals_.drain();
+  if (fds[0].revents != 0) {
     unsigned char bytes[256];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_gone();
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
     const int64_t now = now_ms();
-    for (ssize_t i = 0; i < n; ++i) keys_.feed(bytes[i], now);
+    for (ssize_t i = 0; i < n; ++i) keys.feed(bytes[i], now);
   }
-  // Keys typed on a screen too small to show the menus are not for them.
-  if (too_small_)
-    while (keys_.take()) {
-    }
+  return true;
 }
 
 // End of input, a hang-up, or no way to wait for input any more.
@@ -265,76 +272,75 @@ void Terminal::input_gone() {
 }
 
 void Terminal::handle_signals(const Console& model) {
-  uint64_t signals = drain_signals();
+  SignalSet signals = signals_seen_;
+  signals_seen_ = 0;
   // A stop that the system discards (an orphaned process group) returns at
   // once, without SIGCONT: the terminal was given away all the same.
-  const bool stopped = seen(signals, SIGTSTP);
+  const bool stopped = has_signal(signals, SIGTSTP);
   if (stopped) {
     stop();
-    signals |= drain_signals();  // what came while stopped, SIGCONT among it
+    signals |= signals_.drain();  // what came while stopped, SIGCONT among it
   }
-  for (const int number : TERMINATING)
-    if (seen(signals, number)) throw TerminalSignal{number};
-  if (stopped || seen(signals, SIGCONT)) {
+  for (const int number : ORDERLY_ENDINGS)
+    if (has_signal(signals, number)) throw TerminalSignal{number};
+  if (stopped || has_signal(signals, SIGCONT)) {
     // After a stop the shell may have changed the modes and the screen.
     come_back();
     present(model);
-  } else if (seen(signals, SIGWINCH)) {
+  } else if (has_signal(signals, SIGWINCH)) {
     take_size();
     present(model);
   }
 }
 
-void Terminal::leave_for_a_while() {
+void Terminal::leave_for_a_while(bool at_end) {
   pending_.clear();
-  // Where the command's output starts on a terminal without an alternate screen.
-  send(caps_.move(std::max(state_.rows - 1, 0), 0) + leave_);
-  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes);
+  // At the end the screen is the system's again: cleared in the terminal's
+  // own colours, the cursor at the top left, where no alternate screen
+  // hides it. Else the command's output starts on the last row.
+  const Capabilities& caps = tc_.screen;
+  const std::string place =
+      at_end && !caps.clear.empty() ? plain_text_ + caps.clear : caps.move(std::max(state_.rows - 1, 0), 0);
+  SignalPipe::terminal_taken(false);
+  send(place + leave_);
+  modes_.give_back();
   away_ = true;
 }
 
 void Terminal::come_back() {
-  if (have_found_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_modes_);
+  modes_.take_raw();
+  SignalPipe::terminal_taken(true);
   away_ = false;
   take_terminal();
 }
 
 void Terminal::stop() {
   leave_for_a_while();
-  stop_signal_stops(true);
+  signals_.stops_at_once(true);
   raise(SIGTSTP);  // returns once continued
-  stop_signal_stops(false);
-}
-
-// While the screen is up a stop signal waits its turn in the pipe; when it
-// is down it stops the process at once.
-void Terminal::stop_signal_stops(bool at_once) {
-  if (found_actions[SIGTSTP].sa_handler == SIG_IGN) return;
-  if (at_once)
-    set_action(SIGTSTP, SIG_DFL, 0);
-  else
-    set_action(SIGTSTP, note_signal, SA_RESTART);
+  signals_.stops_at_once(false);
 }
 
 void Terminal::run(const char* command_line) {
+  // A signal that ends the program came while the record was written: the
+  // command is not started.
+  signals_seen_ |= signals_.drain();
+  for (const int number : ORDERLY_ENDINGS)
+    if (has_signal(signals_seen_, number)) throw TerminalSignal{number};
   leave_for_a_while();
   // Stopped while the command runs, the whole job stops, this process too.
-  stop_signal_stops(true);
-  const int status = std::system(command_line);
+  signals_.stops_at_once(true);
+  const int code = run_command(command_line);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);
   std::string message;
-  if (status == -1) {
+  if (code == -1)
     message = std::string(command_line) + " could not be run. Press any key to return.";
-  } else {
-    const int code = WIFEXITED(status)     ? WEXITSTATUS(status)
-                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                           : 0;
-    if (code != 0)
-      message = std::string(command_line) + " ended with status " + std::to_string(code) +
-                ". Press any key to return.";
-  }
+  else if (code != 0)
+    message = std::string(command_line) + " ended with status " + std::to_string(code) +
+              ". Press any key to return.";
+  signals_.stops_at_once(false);
   if (!message.empty()) {
     // A line of blanks, then back to its start: the message starts a line of
     // its own even when the command's output did not end its last line.
@@ -343,45 +349,44 @@ void Terminal::run(const char* command_line) {
     send("\r\n");  // whatever runs next starts on a line of its own
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  stop_signal_stops(false);
   keys_.reset();
+  pending_ += after_command_;
+  const std::string restored = std::move(pending_);
   come_back();
+  pending_ = restored + pending_;
 }
 
-// One key, in raw modes of its own: an escape sequence is one key.
+// One key, in raw modes of its own: an escape sequence is one key. A stop
+// gives the terminal back meanwhile; a signal that ends the program ends the wait.
 void Terminal::wait_for_any_key() {
   termios shell_modes{};
   if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) return;
-  termios raw_modes = shell_modes;
-  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw_modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-  raw_modes.c_cc[VMIN] = 1;
-  raw_modes.c_cc[VTIME] = 0;
+  const termios raw_modes = TerminalModes::raw_of(shell_modes);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
   KeyDecoder key(utf8_);
-  for (bool done = false; !done;) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, key.wait_ms(now_ms()));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready == 0) key.advance(now_ms());
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-      const uint64_t signals = drain_signals();
-      for (const int number : TERMINATING) {
-        if (seen(signals, number)) {
-          tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-          throw TerminalSignal{number};
-        }
-      }
-      if (seen(signals, SIGCONT)) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+  for (;;) {
+    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
+    const SignalSet signals = signals_seen_;
+    signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
+    if (has_orderly_ending(signals)) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+      throw TerminalSignal{[&] {
+        for (const int number : ORDERLY_ENDINGS)
+          if (has_signal(signals, number)) return number;
+        return 0;
+      }()};
     }
-    if (ready > 0 && fds[0].revents != 0) {
-      unsigned char bytes[64];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (n == 0 || (n < 0 && errno != EINTR)) break;  // the next key read reports it
-      const int64_t now = now_ms();
-      for (ssize_t i = 0; i < n; ++i) key.feed(bytes[i], now);
+    if (has_signal(signals, SIGTSTP)) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+      signals_.stops_at_once(true);
+      raise(SIGTSTP);  // returns once continued
+      signals_.stops_at_once(false);
+      signals_seen_ |= signals_.drain();
+      signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
     }
-    done = key.take().has_value();
+    if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT))
+      tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    if (key.take()) break;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
 }

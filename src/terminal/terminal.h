@@ -4,8 +4,6 @@
 // terminal is left as it was found.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +12,9 @@
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_encoder.h"
+#include "terminal/signal_pipe.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/terminfo.h"
 
 namespace vsw {
 
@@ -25,56 +26,64 @@ struct TerminalSignal {
 
 class Terminal : public KeySource, public Shell {
  public:
-  // Takes the terminal over; only when terminal_problem() has found none.
+  // Takes the terminal over; only when terminal_problem() has found none,
+  // which loads the terminal database entry.
   Terminal();
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Presents the model, then waits for and decodes input. Throws InputClosed
-  // when the terminal hangs up, TerminalSignal on SIGTERM, SIGHUP, SIGINT or SIGQUIT.
+  // Presents the model once no typed-ahead key is waiting, then waits for
+  // and decodes input. Throws InputClosed when the terminal hangs up or
+  // Escape leaves the too-small notice, TerminalSignal on SIGTERM, SIGHUP,
+  // SIGINT or SIGQUIT.
   uint8_t next_key(const Console& model) override;
-  // Hands the terminal to the command for its run.
+  // Hands the terminal to the command for its run. Throws TerminalSignal,
+  // without running it, when such a signal came before.
   void run(const char* command_line) override;
   // Shows what changed in the model since the last presentation.
   void present(const Console& model);
-  // Gives the terminal back; called at the end, and by the destructor.
+  // Gives the terminal back, the screen cleared in its own colours; called
+  // at the end, and by the destructor.
   void close();
 
  private:
   void send(std::string_view bytes);
   void show_too_small(std::string& out);
-  void wait_for_input(const Console& model);
+  // One wait for input of at most `timeout_ms` (-1: no limit): bytes go to
+  // `keys`, or its gap runs out, or signals come (added to signals_seen_).
+  // False when input has ended.
+  bool wait_once(KeyDecoder& keys, int timeout_ms);
   [[noreturn]] void input_gone();
   void handle_signals(const Console& model);
   void take_terminal();
   void take_size();
-  void leave_for_a_while();
+  void leave_for_a_while(bool at_end = false);
   void come_back();
   void stop();
-  void stop_signal_stops(bool at_once);
   void wait_for_any_key();
 
-  bool set_up_ = false;  // the terminal database is loaded
-  bool utf8_ = false;
-  Capabilities caps_;
+  bool open_ = false;
+  bool utf8_;
+  TerminalCapabilities tc_;
+  Capabilities view_;   // tc_.screen placed where the 80x25 screen stands in the window
+  Place origin_;        // the window's cell where the screen's top-left stands
+  bool short_ = false;  // one row short: the screen's last row is not shown
   TerminalState state_;
-  KeyDecoder keys_{false};
-  termios raw_modes_{};
-  std::string pending_;    // goes out before the next frame: the set-up of a terminal just taken
-  int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
-  unsigned shown_bells_ = 0;
+  KeyDecoder keys_;
+  TerminalModes modes_;
+  SignalPipe signals_;
+  SignalSet signals_seen_ = 0;  // come and not yet answered
+  std::string pending_;         // goes out before the next frame: the set-up of a terminal just taken
+  int shown_cursor_ = -1;       // 1 shown, 0 hidden, -1 not known
   bool too_small_ = false;
   bool message_shown_ = false;
   bool away_ = false;  // the terminal is handed over, to a command or for a stop
   bool input_closed_ = false;
-  // Terminal database strings, padding removed.
-  std::string enter_;        // the alternate screen, the character sets, plain insertion and margins
-  std::string leave_;        // plain text, the cursor shown, the normal screen
-  std::string plain_text_;   // back to plain text in the terminal's own colours
-  std::string hide_cursor_;  // civis
-  std::string show_cursor_;  // cnorm
-  std::string bell_;
+  std::string enter_;          // the alternate screen, the character sets, plain insertion and margins
+  std::string leave_;          // plain text, the cursor shown, the normal screen
+  std::string plain_text_;     // back to plain text in the terminal's own colours
+  std::string after_command_;  // what a command may have left set that the screen relies on
 };
 
 }  // namespace vsw

@@ -1,14 +1,13 @@
-// Apart from terminal.cpp, and knowing nothing of the console, because
-// <term.h> defines macros named like ordinary words (lines, columns, bell,
-// set_window, set_foreground).
 #include "terminal/terminal_check.h"
 
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "terminal/terminfo.h"
 
 namespace vsw {
 
@@ -17,17 +16,28 @@ std::string terminal_problem() {
     return "needs a terminal: standard input and output must be a terminal";
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "needs a terminal type: TERM is not set";
-  int found = 0;
-  if (setupterm(type, STDOUT_FILENO, &found) != OK) {
-    if (found < 0) return "the terminal database cannot be found";
-    return std::string("the terminal type '") + type + "' is not known to the terminal database";
+  return terminfo::load(type);
+}
+
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* candidate : {lc_all, lc_ctype, lang}) {
+    if (candidate != nullptr && *candidate != '\0') {
+      name = candidate;
+      break;
+    }
   }
-  const char* move = tigetstr("cup");
-  const bool placeable =
-      move != nullptr && move != reinterpret_cast<char*>(-1) && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
-  del_curterm(cur_term);
-  if (!placeable) return std::string("the terminal type '") + type + "' cannot place the cursor";
-  return "";
+  if (name == nullptr) return false;
+  // The codeset follows the '.', up to a '@' modifier: "en_US.UTF-8", "C.utf8".
+  std::string_view codeset(name);
+  const size_t dot = codeset.find('.');
+  if (dot == std::string_view::npos) return false;
+  codeset = codeset.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (const char c : codeset)
+    if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded == "utf8";
 }
 
 }  // namespace vsw

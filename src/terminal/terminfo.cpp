@@ -1,12 +1,14 @@
 #include "terminal/terminfo.h"
 
+#include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-namespace vsw::terminfo {
+namespace vsw {
 namespace {
 
 bool present(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
@@ -28,11 +30,23 @@ std::string without_padding(const char* text) {
   return out;
 }
 
+std::string text(const char* name) {
+  const char* s = tigetstr(name);
+  return present(s) ? without_padding(s) : "";
+}
+
 std::string expand(const std::string& capability, int first, int second = 0) {
   if (capability.empty()) return {};
   const char* s = tiparm(capability.c_str(), first, second);
   return s != nullptr ? without_padding(s) : "";
 }
+
+int number(const char* name) {
+  const int n = tigetnum(name);
+  return n >= 0 ? n : -1;
+}
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
 
 // setf and setb number the colours as the PC does, red and blue swapped from ANSI.
 int pc_of_ansi(int colour) { return (colour & 8) | (colour & 2) | (colour & 1) << 2 | (colour & 4) >> 2; }
@@ -45,46 +59,50 @@ std::function<std::string(int)> colour_setter(const std::string& ansi, const std
 
 }  // namespace
 
-bool load() {
+ColourChoice choose_colours(const ColourEntry& entry, bool allowed) {
+  ColourChoice choice;
+  const bool settable =
+      (!entry.setaf.empty() && !entry.setab.empty()) || (!entry.setf.empty() && !entry.setb.empty());
+  if (allowed && settable) {
+    if (entry.colours >= 16 && entry.pairs > 8 * 16)
+      choice.mode = ColourMode::sixteen;
+    else if (entry.colours >= 8 && entry.pairs >= 64)
+      choice.mode = ColourMode::eight;
+  }
+  choice.foreground = colour_setter(entry.setaf, entry.setf);
+  choice.background = colour_setter(entry.setab, entry.setb);
+  return choice;
+}
+
+namespace terminfo {
+
+std::string load(const char* type) {
   int found = 0;
-  return setupterm(nullptr, STDOUT_FILENO, &found) == 0;
+  if (setupterm(type, STDOUT_FILENO, &found) != OK) {
+    if (found < 0) return "the terminal database cannot be found";
+    return std::string("the terminal type '") + type + "' is not known to the terminal database";
+  }
+  if (!present(tigetstr("cup")) || flag("hc") || flag("gn")) {
+    unload();
+    return std::string("the terminal type '") + type + "' cannot place the cursor";
+  }
+  return "";
 }
 
 void unload() {
   if (cur_term != nullptr) del_curterm(cur_term);
+  cur_term = nullptr;
 }
 
-std::string text(const char* name) {
-  const char* s = tigetstr(name);
-  return present(s) ? without_padding(s) : "";
-}
-
-std::string with(const char* name, int first, int second) { return expand(raw(name), first, second); }
-
-int number(const char* name) {
-  const int n = tigetnum(name);
-  return n >= 0 ? n : -1;
-}
-
-bool flag(const char* name) { return tigetflag(name) > 0; }
-
-Capabilities capabilities(bool utf8, bool colours_allowed) {
-  Capabilities caps;
-  const std::string setaf = raw("setaf");
-  const std::string setab = raw("setab");
-  const std::string setf = raw("setf");
-  const std::string setb = raw("setb");
-  const bool settable = (!setaf.empty() && !setab.empty()) || (!setf.empty() && !setb.empty());
-  const int colours = number("colors");
-  const int pairs = number("pairs");
-  if (colours_allowed && settable) {
-    if (colours >= 16 && pairs > 8 * 16)
-      caps.colours = ColourMode::sixteen;
-    else if (colours >= 8 && pairs >= 64)
-      caps.colours = ColourMode::eight;
-  }
-  caps.foreground = colour_setter(setaf, setf);
-  caps.background = colour_setter(setab, setb);
+TerminalCapabilities read(bool utf8, bool colours_allowed) {
+  TerminalCapabilities tc;
+  Capabilities& caps = tc.screen;
+  const ColourEntry entry{raw("setaf"), raw("setab"),     raw("setf"),
+                          raw("setb"),  number("colors"), number("pairs")};
+  ColourChoice colours = choose_colours(entry, colours_allowed);
+  caps.colours = colours.mode;
+  caps.foreground = std::move(colours.foreground);
+  caps.background = std::move(colours.background);
   caps.attributes_off = text("sgr0");
   caps.default_colours = text("op");
   caps.bold = text("bold");
@@ -92,8 +110,8 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
 
   // The combined form only where every string it stands for is the ECMA-48 one.
   const bool ansi_colours = caps.colours == ColourMode::none ||
-                            (expand(setaf, 1) == "\x1b[31m" && expand(setab, 1) == "\x1b[41m" &&
-                             (caps.colours != ColourMode::sixteen || expand(setaf, 9) == "\x1b[91m"));
+                            (expand(entry.setaf, 1) == "\x1b[31m" && expand(entry.setab, 1) == "\x1b[41m" &&
+                             (caps.colours != ColourMode::sixteen || expand(entry.setaf, 9) == "\x1b[91m"));
   const bool ansi_reset = caps.attributes_off.find("\x1b[m") != std::string::npos ||
                           caps.attributes_off.find("\x1b[0m") != std::string::npos;
   const bool ansi_attributes =
@@ -110,7 +128,8 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
   caps.line_start = text("cr");
   caps.down = text("cud1");
   caps.right = text("cuf1");
-  caps.move = [cup = raw("cup")](int row, int column) { return expand(cup, row, column); };
+  const std::string cup = raw("cup");
+  caps.move = [cup](int row, int column) { return expand(cup, row, column); };
   if (const std::string cuf = raw("cuf"); !cuf.empty())
     caps.right_by = [cuf](int n) { return expand(cuf, n); };
   if (const std::string hpa = raw("hpa"); !hpa.empty())
@@ -122,7 +141,22 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
   caps.auto_margins = flag("am");
   caps.wrap_deferred = flag("xenl");
   caps.erase_in_background = flag("bce");
-  return caps;
+
+  tc.alternate_on = text("smcup");
+  tc.alternate_off = text("rmcup");
+  tc.line_drawing_enable = text("enacs");
+  tc.insert_off = text("rmir");
+  tc.hide_cursor = text("civis");
+  tc.show_cursor = text("cnorm");
+  tc.keypad_off = text("rmkx");
+  tc.mouse = !raw("kmous").empty();
+  tc.ecma48 = cup.starts_with("\x1b[");
+  if (const std::string csr = raw("csr"); !csr.empty())
+    tc.scroll_region = [csr](int top, int bottom) { return expand(csr, top, bottom); };
+  tc.default_rows = number("lines");
+  tc.default_columns = number("cols");
+  return tc;
 }
 
-}  // namespace vsw::terminfo
+}  // namespace terminfo
+}  // namespace vsw

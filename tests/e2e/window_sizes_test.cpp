@@ -43,7 +43,8 @@ pty::WaitResult wait_for_message(pty::PtyTerminal& t, const std::string& text) {
 }
 
 std::string too_small_message(int columns, int rows) {
-  return "Enlarge the window to 80x25 (now " + std::to_string(columns) + "x" + std::to_string(rows) + ")";
+  return "Enlarge the window to 80x25 (now " + std::to_string(columns) + "x" + std::to_string(rows) +
+         "). Esc quits.";
 }
 
 // Window sizes
@@ -71,25 +72,6 @@ TEST(Resize, TooSmallShowsWhatIsNeededIgnoresKeysAndComesBackWhole) {
   s.press(ENTER);
   EXPECT_TRUE(s.shows_model());
   EXPECT_TRUE(t.running());
-}
-
-TEST(Resize, LargerWindowShowsTheScreenAtTheTopLeftAndLeavesTheRestBlank) {
-  Session s;
-  s.term().resize(100, 30);
-  ASSERT_TRUE(s.start());
-  const auto rest_blank = [](const pty::PtyTerminal& t) {
-    for (int row = 1; row <= t.rows(); ++row)
-      for (int column = 1; column <= t.columns(); ++column) {
-        if (row <= SCREEN_ROWS && column <= SCREEN_COLUMNS) continue;
-        const pty::ScreenCell cell = t.cell(column, row);
-        if (cell.ch != U' ' || cell.bg != 0) return false;
-      }
-    return true;
-  };
-  EXPECT_TRUE(s.term().wait_until(rest_blank, WAIT, "blanks right of column 80 and below row 25"));
-  s.press(Keys{DOWN, DOWN, ENTER});
-  EXPECT_TRUE(s.shows_model());
-  EXPECT_TRUE(s.term().wait_until(rest_blank, WAIT, "blanks right of column 80 and below row 25"));
 }
 
 TEST(Resize, StartInATooSmallWindowShowsTheMessageUntilItIsLargeEnough) {

@@ -42,8 +42,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "check-deb: Depends: $depends"
 # The package names alone, one a line, without their versions.
 names=$(sed -e 's/([^)]*)//g' -e 's/[,|]/\n/g' <<<"$depends" | tr -d ' ')
-# The utility carries its C++ runtime; the sibling program uses the shared one.
-for lib in libc6 libtinfo6 libstdc++6 libgcc-s1; do
+# The sibling program uses the shared C++ runtime. The utility is linked
+# statically where it can be; then it needs the terminal database only.
+wanted=(libc6 libstdc++6 libgcc-s1 ncurses-base)
+if ! file -L "$build/bin/vswsetup" | grep -q "statically linked"; then
+  wanted+=(libtinfo6)
+fi
+for lib in "${wanted[@]}"; do
   grep -qxF "$lib" <<<"$names" || fail "Depends does not name $lib"
 done
 if grep -qE "^lib(asan|ubsan)" <<<"$names"; then

@@ -1,0 +1,474 @@
+// The terminal side of the utility as users meet it: window sizes other
+// than 80x25, the too-small notice, the command line, the signals that end
+// it, a stop at the sibling's prompt, what a sibling leaves set, keys
+// typed ahead, and the cursor that screen readers follow.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/setup.h"
+#include "e2e/e2e_support.h"
+#include "harness/scratch_dir.h"
+
+namespace vsw::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* SIBLING_DONE = "fake sibling: done";
+const Keys TO_SAVE(6, DOWN);
+constexpr Area TOP_24_ROWS{1, 1, SCREEN_COLUMNS, SCREEN_ROWS - 1};
+
+std::vector<std::string> proc_stat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(line.substr(close + 2));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+char process_state(pid_t pid) {
+  const std::vector<std::string> fields = proc_stat(pid);
+  return fields.empty() ? '?' : fields[0][0];
+}
+
+pid_t foreground_group(pid_t pid) {
+  const std::vector<std::string> fields = proc_stat(pid);
+  return fields.size() > 5 ? static_cast<pid_t>(std::stol(fields[5])) : -1;
+}
+
+// The program's whole output replayed on an emulator of our own, which
+// tells a cell in the terminal's default background from one set black.
+std::vector<std::string> cells_not_in_default_background(const std::string& output, int columns, int rows) {
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, output.data(), output.size());
+  std::vector<std::string> found;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+      if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.attrs.reverse)
+        found.push_back("column " + std::to_string(column + 1) + ", row " + std::to_string(row + 1));
+    }
+  vterm_free(vt);
+  return found;
+}
+
+bool screen_blank(const pty::PtyTerminal& t) {
+  for (int row = 1; row <= t.rows(); ++row)
+    if (t.row_text(row).find_first_not_of(' ') != std::string::npos) return false;
+  return true;
+}
+
+// The model's highlighted label in the menu in use: a label starts with a
+// white-on-black letter right of a light grey cell of its box, and the menus
+// cascade to the right, so the one in use has the rightmost highlight.
+struct Spot {
+  int column = 0, row = 0;
+};
+Spot highlighted_label(const Console& con) {
+  Spot found;
+  for (int row = 1; row <= SCREEN_ROWS; ++row)
+    for (int column = 2; column <= SCREEN_COLUMNS; ++column)
+      if (con.cell(column, row).attr == 0x0F && con.cell(column, row).ch != ' ' &&
+          (con.cell(column - 1, row).attr & 0x70) == 0x70 && column > found.column)
+        found = {column, row};
+  return found;
+}
+
+// ---------------------------------------------------------------------------
+// Window sizes
+
+TEST(ShortWindow, ShowsTheTopRowsWorksThroughSaveAndGrowsAndShrinks) {
+  Session s;
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
+  pty::PtyTerminal& t = s.term();
+  t.resize(80, 24);
+  t.start(s.launch());
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "the start-up screen";
+  EXPECT_FALSE(t.cursor_visible());
+  s.press(Keys{DOWN, ENTER, DOWN, ENTER});  // a value menu of FONT
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+  s.press(Keys{DOWN, LEFT, LEFT});
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+
+  s.press(DOWN * 5);  // SAVE
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+  t.mark();
+  s.press(ENTER);
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "after the sibling";
+  EXPECT_EQ(s.sibling_run_count(), 1);
+
+  t.resize(80, 25);
+  ASSERT_TRUE(s.shows_model()) << "the last row appears";
+  s.press(UP);
+  ASSERT_TRUE(s.shows_model());
+  t.resize(80, 24);
+  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "the bottom edge goes again";
+  s.press(Keys{UP, ENTER});
+  EXPECT_TRUE(s.shows_model(TOP_24_ROWS));
+  EXPECT_TRUE(t.running());
+}
+
+// The screen from a run at 80x25 after the same keys, cell for cell.
+::testing::AssertionResult shows_centred(pty::PtyTerminal& big, pty::PtyTerminal& normal, int left, int top) {
+  const auto same = [&](const pty::PtyTerminal& t) {
+    for (int row = 1; row <= t.rows(); ++row)
+      for (int column = 1; column <= t.columns(); ++column) {
+        const pty::ScreenCell c = t.cell(column, row);
+        const int r = row - top;
+        const int col = column - left;
+        if (r < 1 || r > SCREEN_ROWS || col < 1 || col > SCREEN_COLUMNS) {
+          if (c.ch != U' ' || c.bg != 0) return false;
+          continue;
+        }
+        const pty::ScreenCell n = normal.cell(col, r);
+        if (c.ch != n.ch || c.bg != n.bg || (c.ch != U' ' && c.fg != n.fg)) return false;
+      }
+    return true;
+  };
+  const pty::WaitResult result = big.wait_until(same, WAIT, "the 80x25 screen centred, blanks around it");
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.report << "\nthe 80x25 run:\n" << normal.dump();
+}
+
+TEST(LargeWindow, ShowsTheScreenCentredWithTheSurroundInDefaultColours) {
+  Session normal;
+  ASSERT_TRUE(normal.start());
+  Session s;
+  s.term().resize(120, 40);
+  s.term().start(s.launch());
+  ASSERT_TRUE(shows_centred(s.term(), normal.term(), 20, 7)) << "at the start";
+  for (const Keys& keys : {Keys{DOWN, ENTER}, Keys{DOWN, ENTER}, Keys{DOWN, LEFT, LEFT, UP}}) {
+    normal.press(keys);
+    s.press(keys);
+    ASSERT_TRUE(normal.shows_model());
+    ASSERT_TRUE(shows_centred(s.term(), normal.term(), 20, 7)) << "after " << names(keys);
+  }
+  // Only the cells outside the screen: the screen itself has black cells of its own.
+  std::vector<std::string> outside;
+  for (const std::string& cell : cells_not_in_default_background(s.term().output_since_mark(), 120, 40)) {
+    int column = 0;
+    int row = 0;
+    std::sscanf(cell.c_str(), "column %d, row %d", &column, &row);
+    if (row <= 7 || row > 32 || column <= 20 || column > 100) outside.push_back(cell);
+  }
+  EXPECT_TRUE(outside.empty()) << outside.size() << " cells around the screen are coloured, first "
+                               << outside.front();
+}
+
+// Keys typed ahead are all taken before a frame is drawn: twenty Downs
+// arriving at once cost about what one costs, not twenty frames.
+TEST(TypedAhead, ABurstOfKeysIsDrawnOnce) {
+  Session single;
+  ASSERT_TRUE(single.start());
+  single.term().mark();
+  single.press(DOWN);
+  ASSERT_TRUE(single.shows_model());
+  const uint64_t one_move = single.term().bytes_since_mark();
+
+  Session reference;
+  ASSERT_TRUE(reference.start());
+  reference.press(DOWN * 20);
+  ASSERT_TRUE(reference.shows_model());
+
+  Session burst;
+  ASSERT_TRUE(burst.start());
+  burst.term().mark();
+  std::string downs;
+  for (int i = 0; i < 20; ++i) downs += "\x1b[B";
+  burst.term().send_bytes(downs);  // one write: the program finds all of it waiting
+  ASSERT_TRUE(shows_centred(burst.term(), reference.term(), 0, 0)) << "the screen after twenty Downs";
+  EXPECT_LE(burst.term().bytes_since_mark(), 2 * one_move)
+      << "one Down costs " << one_move << " bytes; the burst cost " << burst.term().bytes_since_mark();
+}
+
+TEST(TooSmallWindow, NoticeHidesTheCursorAndEscapeEndsTheProgramCleanly) {
+  Session s;
+  pty::PtyTerminal& t = s.term();
+  t.resize(60, 20);
+  t.start(s.launch());
+  const std::string notice = "Enlarge the window to 80x25 (now 60x20). Esc quits.";
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal& term) { return row_containing(term, notice) != 0; },
+                           WAIT, "the notice"));
+  EXPECT_FALSE(t.cursor_visible()) << "on the notice at the start";
+  s.press_unseen(DOWN);
+  s.press_unseen(ESCAPE);
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.code, 0) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+  EXPECT_FALSE(fs::exists(s.work() / HANDOFF_FILE)) << "nothing is saved";
+}
+
+// ---------------------------------------------------------------------------
+// Leaving
+
+TEST(Leaving, WithoutAnAlternateScreenClearsInTheTerminalsOwnColours) {
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.term = "linux";  // colours, and no alternate screen
+  ASSERT_TRUE(s.start(launch));
+  s.press(UP);
+  ASSERT_TRUE(s.shows_model());
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model()) << "the exit dialog";
+  s.press_unseen(ENTER);
+  pty::PtyTerminal& t = s.term();
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.code, 0) << status.describe();
+  EXPECT_TRUE(screen_blank(t)) << t.dump();
+  EXPECT_EQ(t.cursor_row(), 1);
+  EXPECT_EQ(t.cursor_column(), 1);
+  const std::vector<std::string> coloured = cells_not_in_default_background(t.output_since_mark(), 80, 25);
+  EXPECT_TRUE(coloured.empty()) << coloured.size() << " cells not in the default background, first "
+                                << coloured.front();
+}
+
+// ---------------------------------------------------------------------------
+// The command line
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  const char* says;  // on the terminal, standard output and error alike
+};
+
+void PrintTo(const CommandLine& c, std::ostream* out) { *out << c.name; }
+
+class CommandLines : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLines, AnswerBeforeTheScreenIsTaken) {
+  const CommandLine& c = GetParam();
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.argv = {VSWSETUP_PATH};
+  launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
+  s.term().start(launch);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.code, c.code) << status.describe();
+  const std::string& output = s.term().output_since_mark();
+  EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
+  EXPECT_TRUE(same_modes(s.term().initial_modes(), s.term().current_modes()));
+  if (c.code != 0) {
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLines,
+    ::testing::Values(CommandLine{"Help", {"--help"}, 0, "Usage: vswsetup"},
+                      CommandLine{"Version", {"--version"}, 0, "vswsetup 1."},
+                      CommandLine{"UnknownOption", {"--colour"}, 2, "unknown option '--colour'"},
+                      CommandLine{"ShortOption", {"-x"}, 2, "unknown option '-x'"},
+                      CommandLine{"Argument", {"TEMP.FIL"}, 2, "unexpected argument 'TEMP.FIL'"},
+                      CommandLine{"HelpAndMore", {"--help", "x"}, 2, "too many arguments"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------
+// Signals that end the program without an orderly way out
+
+class EndingSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignals, GiveTheTerminalBackThenEndTheProgramAsTheSignalWould) {
+  const int number = GetParam();
+  // Some of these dump core by default; none is wanted here.
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.press(Keys{DOWN, ENTER});
+  ASSERT_TRUE(s.shows_model());
+  s.term().send_signal(number);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.signal, number) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(s.term()));
+  EXPECT_EQ(s.term().row_text(1).rfind(Session::MARKER, 0), 0u) << "the shell's screen is back\n"
+                                                                << s.term().dump();
+}
+
+// One of each kind: the user's, timers, resource limits, I/O, traps, real time.
+INSTANTIATE_TEST_SUITE_P(Families, EndingSignals,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                           SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGSYS, SIGILL, SIGTRAP,
+                                           SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         [](const auto& param) { return "Signal" + std::to_string(param.param); });
+
+// ---------------------------------------------------------------------------
+// The sibling's turn
+
+// Stopped at the prompt after a failed sibling, the terminal is the
+// shell's; continued, the prompt takes its key and the menus come back.
+TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
+  Session s;
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'; exit 3");
+  pty::Launch launch = s.launch();
+  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", VSWSETUP_PATH};
+  ASSERT_TRUE(s.start(launch));
+  pty::PtyTerminal& t = s.term();
+  const pid_t shell = t.pid();
+  const pid_t job = foreground_group(shell);
+  ASSERT_GT(job, 0);
+  ASSERT_NE(job, shell);
+  const struct JobGuard {
+    pid_t group;
+    ~JobGuard() { kill(-group, SIGKILL); }
+  } guard{job};
+  s.press(TO_SAVE);
+  ASSERT_TRUE(s.shows_model());
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_text("ended with status 3. Press any key to return."));
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes"));
+
+  kill(-job, SIGTSTP);
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(job) == 'T'; }, WAIT,
+                           "the utility to stop"));
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(shell) == 'T'; }, WAIT,
+                           "the shell to stop"));
+  EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
+
+  t.send_signal(SIGCONT);
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes again"));
+  s.press_unseen(character('x'));
+  ASSERT_TRUE(s.shows_model()) << "the menus after the prompt";
+  s.press(UP);
+  EXPECT_TRUE(s.shows_model());
+}
+
+// A sibling that leaves the second character set shifted in and the mouse
+// reporting on: the screen comes back as drawn, and the reporting is off.
+TEST(SiblingLeftovers, CharacterSetAndMouseModesAreSetBack) {
+  Session s;
+  // G1 as line drawing, shifted in; X10 and SGR mouse reports; the application keypad.
+  s.install_fake_sibling("printf '\\033)0\\016\\033[?1000h\\033[?1006h\\033[?1h\\033='; echo '" +
+                         std::string(SIBLING_DONE) + "'");
+  ASSERT_TRUE(s.start());
+  pty::PtyTerminal& t = s.term();
+  s.press(TO_SAVE);
+  ASSERT_TRUE(s.shows_model());
+  t.mark();
+  s.press(ENTER);
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
+  ASSERT_TRUE(s.shows_model()) << "the title in letters, not line glyphs";
+  // The emulator keeps reporting clicks after a mode is reset, so the resets are looked for as bytes.
+  const std::string after = t.output_since_mark().substr(t.output_since_mark().find(SIBLING_DONE));
+  for (const char* reset : {"\x1b[?1000l", "\x1b[?1006l", "\x0f"})
+    EXPECT_NE(after.find(reset), std::string::npos) << hex_of(reset) << " is not sent after the sibling";
+  s.press(UP);
+  EXPECT_TRUE(s.shows_model()) << "the keys work as before";
+}
+
+// ---------------------------------------------------------------------------
+// The cursor a screen reader follows
+
+::testing::AssertionResult cursor_on_highlight(Session& s) {
+  const Model model(s.keys(), {});
+  const Spot want = highlighted_label(model.console());
+  if (want.column == 0) return ::testing::AssertionFailure() << "no highlighted label in the model";
+  const pty::WaitResult result = s.term().wait_until(
+      [&](const pty::PtyTerminal& t) {
+        return t.cursor_column() == want.column && t.cursor_row() == want.row && !t.cursor_visible();
+      },
+      WAIT,
+      "the hidden cursor on column " + std::to_string(want.column) + ", row " + std::to_string(want.row));
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.report;
+}
+
+TEST(ScreenReaderCursor, StandsOnTheHighlightedLabelInEveryKindOfMenu) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  EXPECT_TRUE(cursor_on_highlight(s)) << "the main menu at the start";
+  const std::vector<std::pair<const char*, Keys>> steps = {
+      {"the main menu", Keys{DOWN, DOWN}},       {"a category menu", Keys{UP, ENTER}},
+      {"a category menu, moved", Keys{DOWN}},    {"a value menu", Keys{ENTER}},
+      {"a value menu, moved", Keys{DOWN, DOWN}}, {"the category menu again", Keys{LEFT}},
+      {"the main menu again", Keys{LEFT, UP}},
+  };
+  for (const auto& [where, keys] : steps) {
+    s.press(keys);
+    ASSERT_TRUE(s.shows_model()) << where;
+    EXPECT_TRUE(cursor_on_highlight(s)) << where;
+  }
+}
+
+TEST(ScreenReaderCursor, StandsOnTheExitDialogsText) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.press(UP);
+  s.press(ENTER);
+  ASSERT_TRUE(s.shows_model());
+  pty::PtyTerminal& t = s.term();
+  const int row = row_containing(t, "Do You Really Want To Leave");
+  ASSERT_GT(row, 0);
+  int column = 1;
+  while (column < t.columns() && !(t.cell(column, row).ch == U'D' && t.cell(column + 1, row).ch == U'o'))
+    ++column;
+  const pty::WaitResult on_text = t.wait_until(
+      [&](const pty::PtyTerminal& term) {
+        return term.cursor_row() == row && term.cursor_column() == column;
+      },
+      WAIT, "the cursor on the dialog's text");
+  EXPECT_TRUE(on_text) << on_text.report;
+  EXPECT_FALSE(t.cursor_visible());
+}
+
+// A terminal that can show no attribute shows the cursor on the highlight.
+TEST(ScreenReaderCursor, ShownOnATerminalWithoutAttributes) {
+  Session s;
+  const pty::ScratchDir database("vsw-terminfo");
+  const fs::path source = database.path() / "plain.src";
+  std::ofstream(source)
+      << "vsw-plain|a terminal that places its cursor and nothing more,\n"
+         "\tam, xenl, cols#80, lines#25,\n"
+         "\tclear=\\E[H\\E[J, cr=\\r, cub1=^H, cud1=^J, cuf1=\\E[C, cup=\\E[%i%p1%d;%p2%dH,\n"
+         "\tcuu1=\\E[A, el=\\E[K, home=\\E[H, ind=^J,\n";
+  ASSERT_EQ(std::system(("tic -x -o '" + database.path().string() + "' '" + source.string() + "'").c_str()),
+            0);
+  pty::Launch launch = s.launch();
+  launch.term = "vsw-plain";
+  launch.env.emplace_back("TERMINFO", database.path().string());
+  s.term().start(launch);
+  pty::PtyTerminal& t = s.term();
+  const auto on_label = [](int column, int row) {
+    return [column, row](const pty::PtyTerminal& term) {
+      return term.row_text(7).find("COMMAND") != std::string::npos && term.cursor_visible() &&
+             term.cursor_column() == column && term.cursor_row() == row;
+    };
+  };
+  EXPECT_TRUE(t.wait_until(on_label(7, 7), WAIT, "the cursor shown on COMMAND"));
+  s.press(DOWN);
+  EXPECT_TRUE(t.wait_until(on_label(7, 9), WAIT, "the cursor shown on FONT"));
+}
+
+}  // namespace
+}  // namespace vsw::e2e
