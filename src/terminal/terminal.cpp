@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,9 +11,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "terminal/job.h"
 #include "terminal/terminal_check.h"
 
 namespace vsw {
@@ -41,14 +42,30 @@ void write_all(std::string_view bytes) {
   }
 }
 
-// The command's run as an exit code: 0-255 when it exited, 128 + N when
-// signal N ended it, -1 when it could not be started.
-int run_command(const char* command_line) {
-  const int status = std::system(command_line);
-  if (status == -1) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 0;
+// Click reporting in the SGR form, which has no limit on the column; the
+// X10 form's bytes could not say a column past 223.
+constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+
+// What the menus act on of a mouse report: presses of the left button and
+// wheel steps at a known cell. Releases, moves and other buttons are nothing.
+std::optional<Click> click_of(const MouseEvent& event) {
+  if (!event.pressed || event.motion || event.column <= 0 || event.row <= 0) return std::nullopt;
+  Click click{.column = event.column, .row = event.row};
+  switch (event.button) {
+    case MouseEvent::Button::left:
+      click.button = Click::Button::left;
+      break;
+    case MouseEvent::Button::wheel_up:
+      click.button = Click::Button::wheel_up;
+      break;
+    case MouseEvent::Button::wheel_down:
+      click.button = Click::Button::wheel_down;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return click;
 }
 
 // The terminal's strings for a screen whose top-left cell stands at
@@ -78,7 +95,7 @@ bool colours_allowed() {
 
 // The capabilities are read straight into their member: the table of glyphs
 // is large for a stack.
-Terminal::Terminal()
+Terminal::Terminal(bool mouse)
     : utf8_(locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))),
       tc_(terminfo::read(utf8_, colours_allowed())),
       keys_(utf8_),
@@ -95,6 +112,12 @@ Terminal::Terminal()
   // The cursor is shown after the normal screen is back: leaving the
   // alternate screen may restore the cursor's visibility from when it was entered.
   leave_ = plain_text_ + (line_drawing ? caps.line_drawing_off : "") + tc_.alternate_off + tc_.show_cursor;
+  // Clicks are reported while the menus are shown, and never after: every
+  // way of leaving, signals included, sends leave_.
+  if (mouse && tc_.mouse) {
+    enter_ += MOUSE_ON;
+    leave_ = std::string(MOUSE_OFF) + leave_;
+  }
   // A command may leave the second character set shifted in (SO), the
   // mouse reporting or the application keypad on.
   if (tc_.ecma48) after_command_ += "\x0f";
@@ -225,16 +248,31 @@ void Terminal::take_size() {
 }
 
 uint8_t Terminal::next_key(const Console& model) {
+  for (;;) {
+    const InputEvent event = next_event(model);
+    if (const auto* key = std::get_if<uint8_t>(&event)) return *key;
+  }
+}
+
+std::optional<InputEvent> Terminal::take_event() {
+  // A report comes out only once the keys typed before it are taken.
+  while (const auto mouse = keys_.take_mouse())
+    if (const auto click = click_of(*mouse)) return *click;
+  if (const auto key = keys_.take()) return *key;
+  return std::nullopt;
+}
+
+InputEvent Terminal::next_event(const Console& model) {
   if (input_closed_) throw InputClosed{};
   for (bool polled = false;;) {
     if (signals_seen_ != 0) handle_signals(model);
     if (too_small_) {
       // Keys typed on a screen too small to show the menus are not for
       // them; Escape leaves through the shutdown path.
-      while (const auto key = keys_.take())
-        if (*key == KEY_ESCAPE) input_gone();
-    } else if (const auto key = keys_.take()) {
-      return *key;
+      while (const auto event = take_event())
+        if (event == InputEvent{KEY_ESCAPE}) input_gone();
+    } else if (auto event = take_event()) {
+      return *event;
     }
     // Keys typed ahead are all taken before a frame is drawn: a burst costs
     // one frame, the last one.
@@ -259,8 +297,8 @@ bool Terminal::wait_once(KeyDecoder& keys, int timeout_ms) {
     unsigned char bytes[256];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
-    const int64_t now = now_ms();
-    for (ssize_t i = 0; i < n; ++i) keys.feed(bytes[i], now);
+    // One read is fed whole: a CR LF within it is one Enter.
+    if (n > 0) keys.feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)), now_ms());
   }
   return true;
 }
@@ -330,7 +368,7 @@ void Terminal::run(const char* command_line) {
   leave_for_a_while();
   // Stopped while the command runs, the whole job stops, this process too.
   signals_.stops_at_once(true);
-  const int code = run_command(command_line);
+  const int code = run_foreground_job(command_line, STDIN_FILENO);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);

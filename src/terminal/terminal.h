@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,9 @@ struct TerminalSignal {
 class Terminal : public KeySource, public Shell {
  public:
   // Takes the terminal over; only when terminal_problem() has found none,
-  // which loads the terminal database entry.
-  Terminal();
+  // which loads the terminal database entry. With `mouse`, clicks are
+  // reported to the menus where the terminal can report them.
+  explicit Terminal(bool mouse = true);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -38,6 +40,8 @@ class Terminal : public KeySource, public Shell {
   // Escape leaves the too-small notice, TerminalSignal on SIGTERM, SIGHUP,
   // SIGINT or SIGQUIT.
   uint8_t next_key(const Console& model) override;
+  // The same, with the clicks and wheel steps the menus act on.
+  InputEvent next_event(const Console& model) override;
   // Hands the terminal to the command for its run. Throws TerminalSignal,
   // without running it, when such a signal came before.
   void run(const char* command_line) override;
@@ -49,6 +53,8 @@ class Terminal : public KeySource, public Shell {
 
  private:
   void send(std::string_view bytes);
+  // A key byte or a click already decoded, in the order they came.
+  std::optional<InputEvent> take_event();
   void show_too_small(std::string& out);
   // One wait for input of at most `timeout_ms` (-1: no limit): bytes go to
   // `keys`, or its gap runs out, or signals come (added to signals_seen_).

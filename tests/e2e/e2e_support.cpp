@@ -18,13 +18,13 @@ constexpr size_t SHOWN_DIFFERENCES = 20;
 
 }  // namespace
 
-Model::Model(const Keys& keys, const Fixture& fixture) {
+Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start) {
   const testkit::TempDir dir("vsw-model");
   const std::filesystem::path work = dir / "work";
   std::filesystem::create_directory(work);
   if (fixture) fixture(work);
   const testkit::InDirectory in(work);
-  model_ = std::make_unique<testkit::Model>(keys);
+  model_ = std::make_unique<testkit::Model>(keys, start);
 }
 
 std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area) {
@@ -103,7 +103,7 @@ void Session::press(const Keys& keys) {
 std::string Session::press_unseen(const Key& key) { return testkit::press(term_, key); }
 
 ::testing::AssertionResult Session::shows_model(Area area) {
-  const Model model(keys_, fixture_);
+  const Model model(keys_, fixture_, start_);
   const bool whole = area.whole_screen();
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
   const auto matches = [&](const pty::PtyTerminal& t) {

@@ -54,7 +54,7 @@ using Fixture = std::function<void(const std::filesystem::path& work)>;
 // SAVE writes its file into the current folder; the sibling is not run.
 class Model {
  public:
-  Model(const Keys& keys, const Fixture& fixture);
+  Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
   const Console& console() const { return model_->con; }
   bool ended() const { return model_->ended; }
 
@@ -96,6 +96,9 @@ class Session {
   void install_fake_sibling(const std::string& rest = "exit 0");
   // Prepares the working folder, and every model's folder alike.
   void prepare(Fixture fixture);
+  // The record the program is given to start from (its FILE argument, to
+  // be named in launch()); the models start from it too.
+  void start_from(const SettingsRecord& record) { start_ = record; }
   // How start() runs the utility, for a test that changes the terminal
   // type, the locale or the environment; `path` is its PATH (default:
   // bin(), then the system's).
@@ -130,6 +133,7 @@ class Session {
   std::filesystem::path work_;
   std::filesystem::path bin_;
   Fixture fixture_;
+  SettingsRecord start_ = DEFAULT_SETTINGS;
   Keys keys_;
   pty::PtyTerminal term_;
 };

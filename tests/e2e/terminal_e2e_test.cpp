@@ -285,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLine{"Version", {"--version"}, 0, "vswsetup 1."},
                       CommandLine{"UnknownOption", {"--colour"}, 2, "unknown option '--colour'"},
                       CommandLine{"ShortOption", {"-x"}, 2, "unknown option '-x'"},
-                      CommandLine{"Argument", {"TEMP.FIL"}, 2, "unexpected argument 'TEMP.FIL'"},
+                      CommandLine{"MissingFile", {"NO-SUCH.FIL"}, 1, "NO-SUCH.FIL: cannot be read"},
+                      CommandLine{"TwoFiles", {"A.FIL", "B.FIL"}, 2, "too many arguments"},
+                      CommandLine{"FileAndHelp", {"A.FIL", "--help"}, 2, "too many arguments"},
                       CommandLine{"HelpAndMore", {"--help", "x"}, 2, "too many arguments"}),
     [](const auto& param) { return std::string(param.param.name); });
 
