@@ -25,6 +25,7 @@
 #include "harness/pty_terminal.h"
 #include "harness/scratch_dir.h"
 #include "pty_measure.h"
+#include "screen/cell_look.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 #include "screen/scripted_keys.h"
@@ -166,8 +167,6 @@ class Model {
   Console con_{script_};
 };
 
-bool blank_glyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
 // Whether the terminal shows the console's cells; a blank shows no foreground.
 bool shows(const PtyTerminal& term, const Console& con) {
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -175,7 +174,7 @@ bool shows(const PtyTerminal& term, const Console& con) {
       const Cell& want = con.cell(column, row);
       const pty::ScreenCell got = term.cell(column, row);
       if (got.bg != ((want.attr >> 4) & 7)) return false;
-      if (blank_glyph(want.ch)) {
+      if (shows_blank(want.ch)) {
         if (got.ch != U' ') return false;
       } else if (got.ch != cp437_to_unicode(want.ch) || got.fg != (want.attr & 15)) {
         return false;

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "screen/cell_look.h"
+
 namespace vsw {
 
 inline constexpr int SCREEN_COLUMNS = 80;
@@ -32,7 +34,7 @@ struct Cell {
 // Whether two cells look the same on a screen: a blank's foreground never shows.
 constexpr bool looks_alike(const Cell& a, const Cell& b) {
   if (a.ch != b.ch || (a.attr & 0xF0) != (b.attr & 0xF0)) return false;
-  return a.ch == ' ' || a.ch == 0 || a.ch == 255 || (a.attr & 0x0F) == (b.attr & 0x0F);
+  return shows_blank(a.ch) || (a.attr & 0x0F) == (b.attr & 0x0F);
 }
 
 struct Window {

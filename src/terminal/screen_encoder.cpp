@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "screen/cell_look.h"
 #include "screen/cp437.h"
 
 namespace vsw {
@@ -10,10 +11,7 @@ namespace {
 
 constexpr int CELLS = SCREEN_COLUMNS * SCREEN_ROWS;
 
-// PC colour numbers have blue and red the other way round from ANSI's.
-constexpr int8_t ANSI_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-bool shows_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+int8_t ansi(int pc_colour) { return static_cast<int8_t>(ansi_of_pc(pc_colour)); }
 
 // The glyphs that the terminal's line-drawing set can show, by the VT100
 // letter that acsc names them with.
@@ -437,14 +435,14 @@ Look look_of(const Capabilities& caps, const Cell& cell) {
   Pen pen;
   switch (caps.colours) {
     case ColourMode::sixteen:
-      pen = {static_cast<int8_t>((fg & 8) + ANSI_OF_PC[fg & 7]), ANSI_OF_PC[bg], 0, 0};
+      pen = {ansi(fg), ansi(bg), 0, 0};
       break;
     case ColourMode::eight: {
       const bool bright = fg >= 8;
       fg &= 7;
       // Black on black shows nothing: as a blank it needs no foreground.
       if (fg == 0 && bg == 0 && !bright) blank = true;
-      pen = {ANSI_OF_PC[fg], ANSI_OF_PC[bg], bit(bright && has_bold), 0};
+      pen = {ansi(fg), ansi(bg), bit(bright && has_bold), 0};
       break;
     }
     case ColourMode::none:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "screen/cell_look.h"
+
 namespace vsw::terminfo {
 namespace {
 
@@ -34,11 +36,9 @@ std::string expand(const std::string& capability, int first, int second = 0) {
   return s != nullptr ? without_padding(s) : "";
 }
 
-// setf and setb number the colours as the PC does, red and blue swapped from ANSI.
-int pc_of_ansi(int colour) { return (colour & 8) | (colour & 2) | (colour & 1) << 2 | (colour & 4) >> 2; }
-
 std::function<std::string(int)> colour_setter(const std::string& ansi, const std::string& pc) {
   if (!ansi.empty()) return [ansi](int colour) { return expand(ansi, colour); };
+  // setf and setb number the colours as the PC does.
   if (!pc.empty()) return [pc](int colour) { return expand(pc, pc_of_ansi(colour)); };
   return nullptr;
 }
