@@ -7,11 +7,14 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 #include "screen/console.h"
 
@@ -37,8 +40,35 @@ using GlyphTable = std::array<Glyph, 256>;
 // for the rest. An empty `line_drawing_pairs` means no line-drawing set.
 GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
 
+// A parameterised terminal string, formatted once per value and kept: the
+// terminal library's formatting costs far more than a lookup, and a frame
+// asks for the same few values again and again. Parameters are small
+// non-negative numbers (rows, columns, counts, colours).
+template <typename... Params>
+class Formatted {
+ public:
+  Formatted() = default;
+  Formatted(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  template <typename F>
+    requires std::is_invocable_r_v<std::string, F, Params...> && (!std::is_same_v<std::decay_t<F>, Formatted>)
+  Formatted(F format) : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
+
+  explicit operator bool() const { return static_cast<bool>(format_); }
+  const std::string& operator()(Params... params) const {
+    uint64_t key = 0;
+    ((key = key << 21 | (static_cast<uint64_t>(params) & 0x1FFFFF)), ...);
+    auto [it, added] = memo_.try_emplace(key);
+    if (added) it->second = format_(params...);
+    return it->second;
+  }
+
+ private:
+  std::function<std::string(Params...)> format_;
+  mutable std::unordered_map<uint64_t, std::string> memo_;
+};
+
 // What the encoder knows of the terminal. Strings are empty when the
-// terminal lacks them; functions are empty likewise.
+// terminal lacks them; parameterised ones are empty likewise.
 struct Capabilities {
   ColourMode colours = ColourMode::none;
   // Attributes and colours as one combined ECMA-48 SGR sequence
@@ -48,19 +78,28 @@ struct Capabilities {
   std::string default_colours;  // op
   std::string bold;
   std::string reverse;
-  std::function<std::string(int colour)> foreground;  // ANSI colour numbers, 0 to 15
-  std::function<std::string(int colour)> background;  // 0 to 7
-  std::string line_drawing_on;                        // smacs
-  std::string line_drawing_off;                       // rmacs
-  std::string clear;                                  // erases the screen, cursor home
+  Formatted<int> foreground;        // setaf (or setf): ANSI colour numbers, 0 to 15
+  Formatted<int> background;        // setab (or setb): 0 to 7
+  std::string line_drawing_on;      // smacs
+  std::string line_drawing_off;     // rmacs
+  std::string clear;                // erases the screen, cursor home
   std::string home;
-  std::string line_start;                                // cr
-  std::string down;                                      // cud1; never used on the terminal's last row
-  std::string right;                                     // cuf1
-  std::function<std::string(int row, int column)> move;  // cup, 0-based
-  std::function<std::string(int n)> right_by;            // cuf
-  std::function<std::string(int column)> to_column;      // hpa, 0-based
-  std::function<std::string(int n)> erase_by;            // ech: n blanks, the cursor stays
+  std::string line_start;           // cr
+  std::string down;                 // cud1; never used on the terminal's last row
+  std::string up;                   // cuu1
+  std::string right;                // cuf1
+  std::string left;                 // cub1
+  Formatted<int, int> move;         // cup, 0-based
+  Formatted<int> down_by;           // cud
+  Formatted<int> up_by;             // cuu
+  Formatted<int> right_by;          // cuf
+  Formatted<int> left_by;           // cub
+  Formatted<int> to_column;         // hpa, 0-based
+  Formatted<int> to_row;            // vpa, 0-based
+  Formatted<int> erase_by;          // ech: n blanks, the cursor stays
+  // rep without its character: the glyph written last, `n` more times. The
+  // backend fills it only where the terminal database declares rep.
+  Formatted<int> repeat_last;
   std::string margins_off;                               // rmam
   std::string margins_on;                                // smam
   bool auto_margins = false;                             // am: writing the last column wraps

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "screen/console.h"
@@ -37,10 +38,17 @@ Capabilities xterm(ColourMode colours = ColourMode::sixteen, bool utf8 = true) {
   c.home = csi("H");
   c.line_start = "\r";
   c.down = "\n";
+  c.up = csi("A");
   c.right = csi("C");
+  c.left = "\b";
   c.move = [](int row, int column) { return csi(number(row + 1) + ";" + number(column + 1) + "H"); };
+  c.down_by = [](int n) { return csi(number(n) + "B"); };
+  c.up_by = [](int n) { return csi(number(n) + "A"); };
   c.right_by = [](int n) { return csi(number(n) + "C"); };
+  c.left_by = [](int n) { return csi(number(n) + "D"); };
   c.to_column = [](int column) { return csi(number(column + 1) + "G"); };
+  c.to_row = [](int row) { return csi(number(row + 1) + "d"); };
+  c.repeat_last = [](int n) { return csi(number(n) + "b"); };
   c.erase_by = [](int n) { return csi(number(n) + "X"); };
   c.margins_off = csi("?7l");
   c.margins_on = csi("?7h");
@@ -68,10 +76,17 @@ Capabilities sparse() {
   c.home.clear();
   c.line_start.clear();
   c.down.clear();
+  c.up.clear();
   c.right.clear();
+  c.left.clear();
+  c.down_by = nullptr;
+  c.up_by = nullptr;
   c.right_by = nullptr;
+  c.left_by = nullptr;
   c.to_column = nullptr;
+  c.to_row = nullptr;
   c.erase_by = nullptr;
+  c.repeat_last = nullptr;
   c.erase_in_background = false;
   return c;
 }
@@ -260,14 +275,19 @@ struct Terminal {
 
 void PrintTo(const Terminal& t, std::ostream* out) { *out << t.name; }
 
-class EncoderOnTerminals : public ::testing::TestWithParam<Terminal> {};
+// Each kind of terminal with and without the repeat of the last glyph.
+class EncoderOnTerminals : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {};
 
 // Each frame goes out after the last, and the emulator must show it whole;
 // now and then something else scribbles on the terminal and the encoder is
 // told to forget what it knew.
 TEST_P(EncoderOnTerminals, ShowsEveryFrameAndPutsTheCursorWhereAsked) {
-  const Terminal& t = GetParam();
-  const Capabilities caps = t.caps();
+  const auto& [t, repeat] = GetParam();
+  Capabilities caps = t.caps();
+  if (repeat)
+    caps.repeat_last = [](int n) { return csi(number(n) + "b"); };
+  else
+    caps.repeat_last = nullptr;
   Emulator e(t.columns, t.rows, t.utf8);
   e.feed(t.set_up);
   TerminalState state;
@@ -298,7 +318,7 @@ TEST_P(EncoderOnTerminals, ShowsEveryFrameAndPutsTheCursorWhereAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EncoderOnTerminals,
-    ::testing::Values(Terminal{"Xterm16Colours", [] { return xterm(); }, 80, 25, true, ""},
+    ::testing::Combine(::testing::Values(Terminal{"Xterm16Colours", [] { return xterm(); }, 80, 25, true, ""},
                       Terminal{"LargerWindow", [] { return xterm(); }, 100, 30, true, ""},
                       Terminal{"EightColours", [] { return xterm(ColourMode::eight); }, 80, 25, true, ""},
                       Terminal{"LineDrawingSet", [] { return xterm(ColourMode::eight, false); }, 80, 25,
@@ -320,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  return c;
                                },
                                80, 25, true, ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+                       ::testing::Bool()),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) ? "WithRepeat" : "");
+    });
 
 TEST(ScreenEncoderTest, HighlightMoveRepaintsTheLabelInTheCurrentColoursFirst) {
   const Capabilities caps = xterm();
