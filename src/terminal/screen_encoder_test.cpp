@@ -581,3 +581,69 @@ TEST(ScreenEncoderTest, LooksInEachColourMode) {
 
 }  // namespace
 }  // namespace vsw
+
+namespace vsw {
+namespace {
+
+TEST(ScreenEncoderTest, RunsOfOneGlyphAreRepeatedWhereThatIsShorter) {
+  struct Case {
+    const char* what;
+    bool utf8;
+    bool has_repeat;
+    int column;
+    std::string text;
+    std::string sent;  // after the move to row 3, `column`
+  };
+  const std::string line(20, '\xC4');
+  const Case cases[] = {
+      {"a line in UTF-8", true, true, 10, line, "\u2500" + csi("19b")},
+      {"too short to pay", true, true, 10, "AAA", "AAA"},
+      {"letters then a run", true, true, 10, "AB" + std::string(12, 'B'), "AB" + csi("12b")},
+      {"no repeat on this terminal", true, false, 10, "AAAAAAAA", "AAAAAAAA"},
+      {"the line-drawing set is never repeated", false, true, 10, line, "\x1b(0" + std::string(20, 'q')},
+      {"the last two columns written plainly", true, true, 60, std::string(20, 'A'),
+       "A" + csi("17b") + "AA"},
+  };
+  for (const Case& c : cases) {
+    Capabilities caps = xterm(ColourMode::sixteen, c.utf8);
+    if (!c.has_repeat) caps.repeat_last = nullptr;
+    Screen screen = filled(0x17);
+    TerminalState state;
+    encode_frame(caps, screen, std::nullopt, state);
+    put(screen, 3, c.column, c.text, 0x1F);
+    EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state),
+              csi("4;" + number(c.column + 1) + "H") + csi("97m") + c.sent)
+        << c.what;
+  }
+}
+
+TEST(ScreenEncoderTest, RowChangesTakeTheCheapestMove) {
+  struct Case {
+    const char* what;
+    int column;
+    int width;
+    std::string between;  // from the first row's end to the second row's start
+  };
+  const Case cases[] = {
+      {"back two cells and down", 10, 2, "\b\b\n"},
+      {"back by a count and down", 10, 6, csi("6D") + "\n"},
+      {"to the line start and down", 0, 6, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Capabilities caps = xterm();
+    Screen screen = filled(0x17);
+    TerminalState state;
+    encode_frame(caps, screen, std::nullopt, state);
+    const std::string text(static_cast<size_t>(c.width), 'X');
+    put(screen, 5, c.column, text, 0x1F);
+    put(screen, 6, c.column, text, 0x1F);
+    const std::string out = encode_frame(caps, screen, std::nullopt, state);
+    // The first frame left the cursor home: a row move alone reaches column 0.
+    const std::string head = (c.column == 0 ? csi("6d") : csi("6;" + number(c.column + 1) + "H")) + csi("97m");
+    const std::string row = c.width > 4 ? "X" + csi(number(c.width - 1) + "b") : text;
+    EXPECT_EQ(out, head + row + c.between + row) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vsw
