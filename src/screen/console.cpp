@@ -7,6 +7,7 @@ namespace vsw {
 Console::Console(KeySource& keys) : keys_(keys) {}
 
 Cell& Console::at(int column, int row) {
+  row_versions_[static_cast<size_t>(row - 1)] = ++writes_;
   return cells_[static_cast<size_t>((row - 1) * SCREEN_COLUMNS + (column - 1))];
 }
 
@@ -86,7 +87,7 @@ void Console::put_byte(uint8_t byte) {
   if (++cursor_row_ <= window_.bottom) return;
   cursor_row_ = window_.bottom;
   for (int row = window_.top; row < window_.bottom; ++row)
-    for (int col = window_.left; col <= window_.right; ++col) at(col, row) = at(col, row + 1);
+    for (int col = window_.left; col <= window_.right; ++col) at(col, row) = cell(col, row + 1);
   for (int col = window_.left; col <= window_.right; ++col) at(col, window_.bottom) = {' ', attr_};
 }
 

@@ -180,11 +180,19 @@ class Encoder {
   Encoder(const Capabilities& caps, const Screen& wanted, TerminalState& state)
       : caps_(caps), wanted_(wanted), state_(state), uses_line_drawing_(uses_line_drawing(caps)) {}
 
-  std::string frame(std::optional<Place> cursor) {
+  std::string frame(std::optional<Place> cursor, const RowVersions* versions) {
     if (state_.columns < SCREEN_COLUMNS || state_.rows < SCREEN_ROWS) return {};
+    const std::optional<RowVersions> last = state_.screen_known ? state_.versions : std::nullopt;
     if (!state_.screen_known) clear_screen();
     std::vector<std::pair<int, int>> runs;  // first cell, one past the last
     for (int i = 0; i < CELLS; ++i) {
+      if (versions != nullptr && last && i % SCREEN_COLUMNS == 0) {
+        const auto row = static_cast<size_t>(i / SCREEN_COLUMNS);
+        if ((*versions)[row] == (*last)[row]) {
+          i += SCREEN_COLUMNS - 1;
+          continue;
+        }
+      }
       if (!changed(i) || !writable(i)) continue;
       if (!runs.empty() && runs.back().second == i && i % SCREEN_COLUMNS != 0)
         ++runs.back().second;
@@ -226,6 +234,10 @@ class Encoder {
       }
     }
     if (cursor) move_to(*cursor, false);
+    if (versions != nullptr)
+      state_.versions = *versions;
+    else
+      state_.versions.reset();
     return std::move(out_);
   }
 
@@ -583,8 +595,8 @@ Look look_of(const Capabilities& caps, const Cell& cell) {
 }
 
 std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::optional<Place> cursor,
-                         TerminalState& state) {
-  return Encoder(caps, wanted, state).frame(cursor);
+                         TerminalState& state, const RowVersions* versions) {
+  return Encoder(caps, wanted, state).frame(cursor, versions);
 }
 
 std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,

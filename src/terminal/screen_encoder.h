@@ -151,9 +151,12 @@ struct TerminalState {
   bool wrap_pending = false;  // the cursor stands in the last column, the next glyph wraps
   Pen pen;
   int8_t line_drawing = Pen::UNKNOWN;  // whether the line-drawing set is selected
+  // The console's row versions that `shown` holds, when the last frame had them.
+  std::optional<RowVersions> versions;
 
   void forget() {
     screen_known = false;
+    versions.reset();
     known.reset();
     cursor.reset();
     wrap_pending = false;
@@ -165,8 +168,10 @@ struct TerminalState {
 // The bytes that make the terminal show `wanted` in its top-left 80x25
 // cells, with the cursor left on `cursor` when there is one. The terminal
 // must be at least 80x25. Attributes are left as the last cell needed them.
+// With the console's `versions`, rows whose version is the one of the last
+// frame are not looked at: a key's work is the rows it wrote.
 std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::optional<Place> cursor,
-                         TerminalState& state);
+                         TerminalState& state, const RowVersions* versions = nullptr);
 
 // A cleared screen in the terminal's own colours with one line of text;
 // the next frame starts from a cleared screen again.

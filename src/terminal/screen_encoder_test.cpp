@@ -647,3 +647,30 @@ TEST(ScreenEncoderTest, RowChangesTakeTheCheapestMove) {
 
 }  // namespace
 }  // namespace vsw
+
+namespace vsw {
+namespace {
+
+// Row versions let a frame pass over rows the console did not write; once
+// the encoder forgets the terminal, every row counts again.
+TEST(ScreenEncoderTest, RowsWhoseVersionStandsAreNotLookedAt) {
+  const Capabilities caps = xterm();
+  Screen screen = filled(0x17);
+  RowVersions versions{};
+  TerminalState state;
+  encode_frame(caps, screen, std::nullopt, state, &versions);
+  put(screen, 3, 10, "AB", 0x1F);
+  EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state, &versions), "") << "row 3 kept its version";
+  versions[3] = 1;
+  EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state, &versions), csi("4;11H") + csi("97m") + "AB");
+  put(screen, 5, 0, "C", 0x1F);
+  state.forget();
+  EXPECT_NE(encode_frame(caps, screen, std::nullopt, state, &versions).find('C'), std::string::npos)
+      << "a forgotten screen is drawn whole";
+  put(screen, 6, 0, "D", 0x1F);
+  EXPECT_NE(encode_frame(caps, screen, std::nullopt, state).find('D'), std::string::npos)
+      << "without versions every row is looked at";
+}
+
+}  // namespace
+}  // namespace vsw

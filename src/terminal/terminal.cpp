@@ -179,7 +179,7 @@ void Terminal::present(const Console& model) {
   }
   std::optional<Place> cursor;
   if (visible) cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
-  out += encode_frame(caps_, model.cells(), cursor, state_);
+  out += encode_frame(caps_, model.cells(), cursor, state_, &model.row_versions());
   if (visible && shown_cursor_ != 1) {
     out += show_cursor_;
     shown_cursor_ = 1;
