@@ -544,7 +544,7 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
     Glyph& g = table[static_cast<size_t>(b)];
     const char32_t ch = cp437_to_unicode(byte);
     if (shows_blank(byte)) {
-      g.bytes = " ";
+      g.bytes.assign(1, ' ');
     } else if (utf8) {
       append_utf8(g.bytes, ch);
     } else {
