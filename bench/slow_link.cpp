@@ -91,13 +91,18 @@ SlowLinkResult run_slow_link(const std::vector<std::string>& argv, const std::st
   const auto t0 = Clock::now();
   deadline = t0 + WAIT;
   uint64_t taken = 0;
-  while (!done(emulator)) {
+  auto last_byte = t0;
+  // The screen wanted may show on the way (a menu that wraps round shows it
+  // more than once), so the reading goes on until the line is quiet.
+  constexpr auto QUIET = std::chrono::milliseconds(200);
+  for (;;) {
     const auto now = Clock::now();
     if (now > deadline) {
-      result.why = "the screen wanted never came";
+      result.why = "the output never ended";
       finish();
       return result;
     }
+    if (now - last_byte > QUIET && done(emulator)) break;
     const double elapsed = std::chrono::duration<double>(now - t0).count();
     const auto allowed = static_cast<uint64_t>(elapsed * bytes_per_second);
     if (allowed <= taken) {
@@ -111,9 +116,10 @@ SlowLinkResult run_slow_link(const std::vector<std::string>& argv, const std::st
       finish();
       return result;
     }
+    if (n > 0) last_byte = Clock::now();
     taken += static_cast<uint64_t>(n);
   }
-  result.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  result.seconds = std::chrono::duration<double>(last_byte - t0).count();
   result.bytes = taken;
   result.ok = true;
   finish();

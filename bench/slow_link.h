@@ -21,14 +21,15 @@ int64_t cpu_microseconds(pid_t pid);
 struct SlowLinkResult {
   bool ok = false;
   std::string why;     // when not ok
-  double seconds = 0;  // from the keys to the screen wanted
+  double seconds = 0;  // from the keys to the last byte
   uint64_t bytes = 0;  // read in that time
 };
 
 // Starts `argv` on an 80x25 pseudo-terminal (TERM=xterm-256color,
 // C.UTF-8, in `dir` with HOME there), reads at full speed until `started`
-// holds, types `keys` at once, then reads at `bytes_per_second` until
-// `done` holds. The screen is kept by `emulator`, which is fed every byte.
+// holds, types `keys` at once, then reads at `bytes_per_second` until the
+// output stops and `done` holds. The screen is kept by `emulator`, which is
+// fed every byte.
 SlowLinkResult run_slow_link(const std::vector<std::string>& argv, const std::string& dir,
                              const std::string& keys, int bytes_per_second, pty::PtyTerminal& emulator,
                              const std::function<bool(const pty::PtyTerminal&)>& started,

@@ -64,9 +64,9 @@ const std::vector<std::string> PEER_ITEMS = {"COMMAND", "FONT", "CHARACTER", "PR
 
 struct Options {
   int starts = 20;
-  int moves = 10;   // measured highlight moves in each menu, per start
-  int opens = 5;    // value menu openings and closings, per start
-  int escapes = 5;  // exit confirmations left with Escape, per start
+  int moves = 10;       // measured highlight moves in each menu, per start
+  int opens = 5;        // value menu openings and closings, per start
+  int escapes = 5;      // exit confirmations left with Escape, per start
   int presses = 10000;  // for the CPU time of a key
   milliseconds quiet = 50ms;
   std::string program = VSWSETUP_PATH;
@@ -471,10 +471,12 @@ bool floor_start(const Options& options, const pty::ScratchDir& dir, const Floor
   const auto t0 = Clock::now();
   term.start(launch);
   const size_t want = files.first_size;
-  if (!settle_on(term, options.quiet, figures, [want](const PtyTerminal& t) { return t.bytes_received() >= want; },
-                 "the floor program's first frame"))
+  if (!settle_on(
+          term, options.quiet, figures, [want](const PtyTerminal& t) { return t.bytes_received() >= want; },
+          "the floor program's first frame"))
     return false;
-  figures.add(START_UP, {ms_between(t0, term.last_output()), term.bytes_received(), term.output_since_mark()});
+  figures.add(START_UP,
+              {ms_between(t0, term.last_output()), term.bytes_received(), term.output_since_mark()});
   term.type(U'q');
   bool ended = false;
   const long peak = peak_until_exit(term, WAIT, ended);
@@ -631,7 +633,8 @@ void print_report(const Report& r) {
 
   row(std::to_string(TYPED_AHEAD) + " Downs typed ahead, 960 B/s: ms",
       ours_only([](const Figures& f) { return time_cell(f.slow_link_ms); }), time_cell(r.floor.slow_link_ms));
-  row("  bytes to the final screen", ours_only([](const Figures& f) { return count_cell(f.slow_link_bytes); }),
+  row("  bytes to the final screen",
+      ours_only([](const Figures& f) { return count_cell(f.slow_link_bytes); }),
       std::to_string(r.slow_link_floor));
   row("first frame: bytes", counts(START_UP),
       std::to_string(r.tight_plain.size()) + " / " + std::to_string(r.tight_rep.size()));
@@ -641,7 +644,8 @@ void print_report(const Report& r) {
     row("  time (ms)", times(m), "-");
   }
   std::cout << "  (a peer's moves are its menu's Down and Up, its Escape cancels the menu)\n";
-  row("peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
+  row(
+      "peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
       count_cell(r.floor.peak_kib));
   row("CPU per key press (us, " + std::to_string(r.options.presses) + " presses)",
       ours_only([](const Figures& f) { return count_cell(f.cpu_us_per_key); }),
@@ -718,9 +722,10 @@ Options parse(int argc, char** argv) {
     } else if (a == "--dump") {
       o.dump = true;
     } else {
-      std::cerr << "usage: terminal_bench [--starts N] [--moves N] [--opens N] [--escapes N] [--presses N]\n"
-                   "                      [--quiet-ms N] [--program PATH] [--floor-program PATH] [--no-peers]\n"
-                   "                      [--dump]\n";
+      std::cerr
+          << "usage: terminal_bench [--starts N] [--moves N] [--opens N] [--escapes N] [--presses N]\n"
+             "                      [--quiet-ms N] [--program PATH] [--floor-program PATH] [--no-peers]\n"
+             "                      [--dump]\n";
       std::exit(a == "--help" ? 0 : 2);
     }
   }
@@ -799,8 +804,8 @@ int run(int argc, char** argv) {
               shows_console(start_screen.console()), shows_console(typed_ahead.console()));
   }
 
-  print_report({options, ours, peers, floor, tight_plain, tight_rep, plain_checked, rep_checked,
-                one_frame.size()});
+  print_report(
+      {options, ours, peers, floor, tight_plain, tight_rep, plain_checked, rep_checked, one_frame.size()});
   return ours.failures == 0 && floor.failures == 0 ? 0 : 1;
 }
 

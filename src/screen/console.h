@@ -99,7 +99,7 @@ class Console {
   std::string to_text() const;
 
  private:
-  void put_byte(uint8_t byte);  // the one write path: controls, wrap, scroll
+  void put_byte(uint8_t byte);    // the one write path: controls, wrap, scroll
   Cell& at(int column, int row);  // for writing: marks the row
 
   KeySource& keys_;

@@ -50,8 +50,9 @@ class Formatted {
   Formatted() = default;
   Formatted(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
   template <typename F>
-    requires std::is_invocable_r_v<std::string, F, Params...> && (!std::is_same_v<std::decay_t<F>, Formatted>)
-  Formatted(F format) : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_invocable_r_v<std::string, F, Params...> &&
+      (!std::is_same_v<std::decay_t<F>, Formatted>)Formatted(F format)
+      : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
 
   explicit operator bool() const { return static_cast<bool>(format_); }
   const std::string& operator()(Params... params) const {
@@ -78,33 +79,33 @@ struct Capabilities {
   std::string default_colours;  // op
   std::string bold;
   std::string reverse;
-  Formatted<int> foreground;        // setaf (or setf): ANSI colour numbers, 0 to 15
-  Formatted<int> background;        // setab (or setb): 0 to 7
-  std::string line_drawing_on;      // smacs
-  std::string line_drawing_off;     // rmacs
-  std::string clear;                // erases the screen, cursor home
+  Formatted<int> foreground;     // setaf (or setf): ANSI colour numbers, 0 to 15
+  Formatted<int> background;     // setab (or setb): 0 to 7
+  std::string line_drawing_on;   // smacs
+  std::string line_drawing_off;  // rmacs
+  std::string clear;             // erases the screen, cursor home
   std::string home;
-  std::string line_start;           // cr
-  std::string down;                 // cud1; never used on the terminal's last row
-  std::string up;                   // cuu1
-  std::string right;                // cuf1
-  std::string left;                 // cub1
-  Formatted<int, int> move;         // cup, 0-based
-  Formatted<int> down_by;           // cud
-  Formatted<int> up_by;             // cuu
-  Formatted<int> right_by;          // cuf
-  Formatted<int> left_by;           // cub
-  Formatted<int> to_column;         // hpa, 0-based
-  Formatted<int> to_row;            // vpa, 0-based
-  Formatted<int> erase_by;          // ech: n blanks, the cursor stays
+  std::string line_start;    // cr
+  std::string down;          // cud1; never used on the terminal's last row
+  std::string up;            // cuu1
+  std::string right;         // cuf1
+  std::string left;          // cub1
+  Formatted<int, int> move;  // cup, 0-based
+  Formatted<int> down_by;    // cud
+  Formatted<int> up_by;      // cuu
+  Formatted<int> right_by;   // cuf
+  Formatted<int> left_by;    // cub
+  Formatted<int> to_column;  // hpa, 0-based
+  Formatted<int> to_row;     // vpa, 0-based
+  Formatted<int> erase_by;   // ech: n blanks, the cursor stays
   // rep without its character: the glyph written last, `n` more times. The
   // backend fills it only where the terminal database declares rep.
   Formatted<int> repeat_last;
-  std::string margins_off;                               // rmam
-  std::string margins_on;                                // smam
-  bool auto_margins = false;                             // am: writing the last column wraps
-  bool wrap_deferred = false;                            // xenl: ... once the next glyph comes
-  bool erase_in_background = false;                      // bce: clearing fills with the current background
+  std::string margins_off;           // rmam
+  std::string margins_on;            // smam
+  bool auto_margins = false;         // am: writing the last column wraps
+  bool wrap_deferred = false;        // xenl: ... once the next glyph comes
+  bool erase_in_background = false;  // bce: clearing fills with the current background
   GlyphTable glyphs;
 };
 

@@ -601,8 +601,7 @@ TEST(ScreenEncoderTest, RunsOfOneGlyphAreRepeatedWhereThatIsShorter) {
       {"letters then a run", true, true, 10, "AB" + std::string(12, 'B'), "AB" + csi("12b")},
       {"no repeat on this terminal", true, false, 10, "AAAAAAAA", "AAAAAAAA"},
       {"the line-drawing set is never repeated", false, true, 10, line, "\x1b(0" + std::string(20, 'q')},
-      {"the last two columns written plainly", true, true, 60, std::string(20, 'A'),
-       "A" + csi("17b") + "AA"},
+      {"the last two columns written plainly", true, true, 60, std::string(20, 'A'), "A" + csi("17b") + "AA"},
   };
   for (const Case& c : cases) {
     Capabilities caps = xterm(ColourMode::sixteen, c.utf8);
@@ -639,7 +638,8 @@ TEST(ScreenEncoderTest, RowChangesTakeTheCheapestMove) {
     put(screen, 6, c.column, text, 0x1F);
     const std::string out = encode_frame(caps, screen, std::nullopt, state);
     // The first frame left the cursor home: a row move alone reaches column 0.
-    const std::string head = (c.column == 0 ? csi("6d") : csi("6;" + number(c.column + 1) + "H")) + csi("97m");
+    const std::string head =
+        (c.column == 0 ? csi("6d") : csi("6;" + number(c.column + 1) + "H")) + csi("97m");
     const std::string row = c.width > 4 ? "X" + csi(number(c.width - 1) + "b") : text;
     EXPECT_EQ(out, head + row + c.between + row) << c.what;
   }

@@ -126,10 +126,13 @@ Capabilities capabilities(bool utf8, bool colours_allowed) {
     caps.to_column = [hpa](int column) { return expand(hpa, column); };
   if (const std::string ech = raw("ech"); !ech.empty())
     caps.erase_by = [ech](int n) { return expand(ech, n); };
-  if (const std::string cud = raw("cud"); !cud.empty()) caps.down_by = [cud](int n) { return expand(cud, n); };
+  if (const std::string cud = raw("cud"); !cud.empty())
+    caps.down_by = [cud](int n) { return expand(cud, n); };
   if (const std::string cuu = raw("cuu"); !cuu.empty()) caps.up_by = [cuu](int n) { return expand(cuu, n); };
-  if (const std::string cub = raw("cub"); !cub.empty()) caps.left_by = [cub](int n) { return expand(cub, n); };
-  if (const std::string vpa = raw("vpa"); !vpa.empty()) caps.to_row = [vpa](int row) { return expand(vpa, row); };
+  if (const std::string cub = raw("cub"); !cub.empty())
+    caps.left_by = [cub](int n) { return expand(cub, n); };
+  if (const std::string vpa = raw("vpa"); !vpa.empty())
+    caps.to_row = [vpa](int row) { return expand(vpa, row); };
   if (const std::string rep = raw("rep"); !rep.empty())
     caps.repeat_last = [rep](int n) { return repeat_of(rep, n); };
   caps.margins_off = text("rmam");
