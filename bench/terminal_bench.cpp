@@ -439,7 +439,7 @@ class PeerRun {
 // --- The floor program and the figures beyond single keys. ------------------
 
 std::string write_file(const pty::ScratchDir& dir, const std::string& name, const std::string& bytes) {
-  const std::string path = (dir.path() / name).string();
+  std::string path = (dir.path() / name).string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) throw std::runtime_error("cannot write " + path);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

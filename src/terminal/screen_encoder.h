@@ -49,10 +49,9 @@ class Formatted {
  public:
   Formatted() = default;
   Formatted(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-  template <typename F>
-  requires std::is_invocable_r_v<std::string, F, Params...> &&
-      (!std::is_same_v<std::decay_t<F>, Formatted>)Formatted(F format)
-      : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
+  template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<std::string, F&, Params...> &&
+                                                    !std::is_same_v<std::decay_t<F>, Formatted>>>
+  Formatted(F format) : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
 
   explicit operator bool() const { return static_cast<bool>(format_); }
   const std::string& operator()(Params... params) const {
