@@ -56,9 +56,7 @@ bool serves(const Pen& have, const Pen& want) {
 // settles it at no cost when the colours change anyway.
 bool loose(const Pen& pen) { return pen.fg == Pen::ANY || pen.bold == Pen::ANY; }
 
-bool uses_line_drawing(const Capabilities& caps) {
-  return std::ranges::any_of(caps.glyphs, [](const Glyph& g) { return g.line_drawing; });
-}
+bool uses_line_drawing(const Capabilities& caps) { return caps.glyphs.uses_line_drawing(); }
 
 int8_t settle(int8_t want, int8_t hint, int8_t have) {
   if (want != Pen::ANY) return want;
@@ -541,7 +539,7 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
   GlyphTable table;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    Glyph& g = table[static_cast<size_t>(b)];
+    Glyph& g = table.glyphs_[static_cast<size_t>(b)];
     const char32_t ch = cp437_to_unicode(byte);
     if (shows_blank(byte)) {
       g.bytes.assign(1, ' ');
@@ -559,6 +557,7 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
       }
       if (g.bytes.empty()) g.bytes = std::string(1, cp437_to_ascii(byte));
     }
+    table.uses_line_drawing_ = table.uses_line_drawing_ || g.line_drawing;
   }
   return table;
 }

@@ -33,12 +33,27 @@ struct Glyph {
   std::string bytes;
   bool line_drawing = false;
 };
-using GlyphTable = std::array<Glyph, 256>;
 
 // UTF-8 glyphs in a UTF-8 locale; else the terminal's line-drawing set where
 // `line_drawing_pairs` (terminfo's acsc) maps the glyph, and ASCII stand-ins
 // for the rest. An empty `line_drawing_pairs` means no line-drawing set.
+class GlyphTable;
 GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
+
+// The glyph of each code page 437 byte on one terminal, and whether any of
+// them needs the line-drawing set: worked out once, as every frame asks.
+class GlyphTable {
+ public:
+  const Glyph& operator[](size_t byte) const { return glyphs_[byte]; }
+  auto begin() const { return glyphs_.begin(); }
+  auto end() const { return glyphs_.end(); }
+  bool uses_line_drawing() const { return uses_line_drawing_; }
+
+ private:
+  friend GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
+  std::array<Glyph, 256> glyphs_;
+  bool uses_line_drawing_ = false;
+};
 
 // A parameterised terminal string, formatted once per value and kept: the
 // terminal library's formatting costs far more than a lookup, and a frame
