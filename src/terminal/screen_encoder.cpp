@@ -488,13 +488,11 @@ class Encoder {
       const Plan across = along_row(now.wrap_pending ? -1 : at.column, target.column);
       const Plan updown = along_column(at.row, target.row);
       if (across.cost != Plan::NONE && updown.cost != Plan::NONE) {
-        Plan both;
-        both.cost = across.cost + updown.cost;
-        size_t k = 0;
-        for (const Plan* part : {&across, &updown})
-          for (const Piece& piece : part->pieces)
-            if (piece.times > 0 && k < both.pieces.size()) both.pieces[k++] = piece;
-        if (k <= both.pieces.size()) best.take(both);
+        // A row move is one piece, a column move at most two.
+        Plan both = across;
+        both.cost += updown.cost;
+        both.pieces[2] = updown.pieces[0];
+        best.take(both);
       }
     }
     std::optional<Move> rewritten;
