@@ -1,9 +1,11 @@
 // The utility as a terminal user meets it, measured: start-up, the repaint of
 // every kind of key, the exit confirmation and peak memory, on an 80x25 pty
 // read back through a terminal emulator, beside dialog and whiptail running
-// a menu of the same size, and beside the byte floors of the same screens.
-// It prints a table and asserts nothing: its exit status is 0 whatever the
-// figures say.
+// a menu of the same size, and beside the floors: a minimal C program doing
+// the least a full-screen program must (floor_program.c) and a byte-minimal
+// encoding of each screen change (tight_encoding.h). It prints a table and
+// judges no figure; its exit status is 1 when a measurement could not be
+// taken, so that a broken benchmark does not pass for a clean run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,14 +28,19 @@
 #include "harness/pty_terminal.h"
 #include "harness/scratch_dir.h"
 #include "pty_measure.h"
+#include "screen/cell_look.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 #include "screen/scripted_keys.h"
 #include "settings/settings_record.h"
+#include "slow_link.h"
 #include "tight_encoding.h"
 
 #ifndef VSWSETUP_PATH
 #define VSWSETUP_PATH "vswsetup"
+#endif
+#ifndef FLOOR_PROGRAM_PATH
+#define FLOOR_PROGRAM_PATH "floor_program"
 #endif
 
 namespace vsw::bench {
@@ -46,13 +54,9 @@ using pty::PtyTerminal;
 // Generous: a wait that times out is a fault, not a slow figure.
 constexpr milliseconds WAIT = 5s;
 
-// The repaint of one highlight move: two 12-character labels, each a cursor
-// address, a colour change and 12 characters; 48 when the second label can
-// reuse the colours the first left.
-constexpr int KEY_FLOOR = 56;
-constexpr int KEY_AIM = 48;
-constexpr double FIRST_FRAME_SLACK = 1.15;
-constexpr double ESCAPE_LIMIT_MS = 30.0;
+// A serial console at 9600 baud carries 960 bytes a second.
+constexpr int SLOW_LINK_BYTES_PER_SECOND = 960;
+constexpr int TYPED_AHEAD = 20;
 
 // The peers show a menu of as many items as the main menu has.
 const std::vector<std::string> PEER_ITEMS = {"COMMAND", "FONT", "CHARACTER", "PRINT",
@@ -60,11 +64,13 @@ const std::vector<std::string> PEER_ITEMS = {"COMMAND", "FONT", "CHARACTER", "PR
 
 struct Options {
   int starts = 20;
-  int moves = 10;   // measured highlight moves in each menu, per start
-  int opens = 5;    // value menu openings and closings, per start
-  int escapes = 5;  // exit confirmations left with Escape, per start
+  int moves = 10;       // measured highlight moves in each menu, per start
+  int opens = 5;        // value menu openings and closings, per start
+  int escapes = 5;      // exit confirmations left with Escape, per start
+  int presses = 10000;  // for the CPU time of a key
   milliseconds quiet = 50ms;
   std::string program = VSWSETUP_PATH;
+  std::string floor_program = FLOOR_PROGRAM_PATH;
   bool peers = true;
   bool dump = false;
 };
@@ -112,6 +118,9 @@ struct Figures {
   std::array<Series, MEASURES> bytes;
   std::array<std::string, MEASURES> last_output;
   Series peak_kib;
+  Series cpu_us_per_key;
+  Series slow_link_ms;  // typed-ahead keys over a slow line, to the final screen
+  Series slow_link_bytes;
   // Ours only: the tight encoding of the same update, and whether the
   // emulator failed to show it right.
   std::array<Series, MEASURES> floor;
@@ -166,8 +175,6 @@ class Model {
   Console con_{script_};
 };
 
-bool blank_glyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
-
 // Whether the terminal shows the console's cells; a blank shows no foreground.
 bool shows(const PtyTerminal& term, const Console& con) {
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
@@ -175,7 +182,7 @@ bool shows(const PtyTerminal& term, const Console& con) {
       const Cell& want = con.cell(column, row);
       const pty::ScreenCell got = term.cell(column, row);
       if (got.bg != ((want.attr >> 4) & 7)) return false;
-      if (blank_glyph(want.ch)) {
+      if (shows_blank(want.ch)) {
         if (got.ch != U' ') return false;
       } else if (got.ch != cp437_to_unicode(want.ch) || got.fg != (want.attr & 15)) {
         return false;
@@ -429,6 +436,100 @@ class PeerRun {
   PtyTerminal term_;
 };
 
+// --- The floor program and the figures beyond single keys. ------------------
+
+std::string write_file(const pty::ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  std::string path = (dir.path() / name).string();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The floor program's files: the first frame and a repaint, byte-minimal.
+struct FloorFiles {
+  std::string first_frame;
+  std::string repaint;
+  size_t first_size = 0;
+  size_t repaint_size = 0;
+};
+
+FloorFiles floor_files(const pty::ScratchDir& dir, const std::string& tag, const std::string& first,
+                       const std::string& repaint) {
+  return {write_file(dir, tag + "-first", first), write_file(dir, tag + "-repaint", repaint), first.size(),
+          repaint.size()};
+}
+
+// One start of the floor program: its first frame, then its memory as it ends.
+bool floor_start(const Options& options, const pty::ScratchDir& dir, const FloorFiles& files,
+                 Figures& figures) {
+  PtyTerminal term;
+  pty::Launch launch;
+  launch.argv = {options.floor_program, files.first_frame, files.repaint};
+  launch.working_dir = dir.path().string();
+  const auto t0 = Clock::now();
+  term.start(launch);
+  const size_t want = files.first_size;
+  if (!settle_on(
+          term, options.quiet, figures, [want](const PtyTerminal& t) { return t.bytes_received() >= want; },
+          "the floor program's first frame"))
+    return false;
+  figures.add(START_UP,
+              {ms_between(t0, term.last_output()), term.bytes_received(), term.output_since_mark()});
+  term.type(U'q');
+  bool ended = false;
+  const long peak = peak_until_exit(term, WAIT, ended);
+  if (peak > 0) figures.peak_kib.add(static_cast<double>(peak));
+  if (!ended) figures.fail("the floor program did not end on q");
+  return ended;
+}
+
+// The CPU time of `presses` keys, each waited for until `repainted` holds:
+// Down and Up in turn, so that every key repaints.
+bool cpu_per_key(const Options& options, const pty::Launch& launch, Figures& figures,
+                 const std::function<bool(const PtyTerminal&)>& started,
+                 const std::function<bool(const PtyTerminal&, bool down)>& repainted) {
+  PtyTerminal term;
+  term.start(launch);
+  if (!settle_on(term, options.quiet, figures, started, "the first screen")) return false;
+  const int64_t before = cpu_microseconds(term.pid());
+  for (int i = 0; i < options.presses; ++i) {
+    const bool down = i % 2 == 0;
+    term.mark();
+    term.press(down ? VTERM_KEY_DOWN : VTERM_KEY_UP);
+    const pty::WaitResult r =
+        term.wait_until([&](const PtyTerminal& t) { return repainted(t, down); }, WAIT, "a repaint");
+    if (!r) {
+      figures.fail(r.report);
+      return false;
+    }
+  }
+  const int64_t after = cpu_microseconds(term.pid());
+  if (before < 0 || after < 0) {
+    figures.fail("no CPU time in /proc");
+    return false;
+  }
+  figures.cpu_us_per_key.add(static_cast<double>(after - before) / options.presses);
+  return true;
+}
+
+void slow_link(const std::vector<std::string>& argv, const pty::ScratchDir& dir, Figures& figures,
+               const std::function<bool(const PtyTerminal&)>& started,
+               const std::function<bool(const PtyTerminal&)>& done) {
+  std::string keys;
+  for (int i = 0; i < TYPED_AHEAD; ++i) keys += "\x1b[B";
+  PtyTerminal emulator;
+  const SlowLinkResult r =
+      run_slow_link(argv, dir.path().string(), keys, SLOW_LINK_BYTES_PER_SECOND, emulator, started, done);
+  if (!r.ok) {
+    figures.fail("slow link: " + r.why);
+    return;
+  }
+  figures.slow_link_ms.add(r.seconds * 1000.0);
+  figures.slow_link_bytes.add(static_cast<double>(r.bytes));
+}
+
 // --- The table. -------------------------------------------------------------
 
 std::string fixed(double v, int decimals) {
@@ -466,20 +567,6 @@ void print_row(const std::string& label, const std::vector<std::string>& cells,
   std::cout << line << target << "\n";
 }
 
-const Series* best_peer(const std::vector<Figures>& peers,
-                        const std::function<const Series&(const Figures&)>& of, std::string* name = nullptr) {
-  const Series* best = nullptr;
-  for (const Figures& p : peers) {
-    const Series& s = of(p);
-    if (s.empty()) continue;
-    if (best == nullptr || s.median() < best->median()) {
-      best = &s;
-      if (name != nullptr) *name = p.name;
-    }
-  }
-  return best;
-}
-
 // What a peer's sample of a measure is.
 std::string measure_name(bool ours, int m) {
   if (ours) return MEASURE_NAMES[static_cast<size_t>(m)];
@@ -488,167 +575,81 @@ std::string measure_name(bool ours, int m) {
   return MEASURE_NAMES[static_cast<size_t>(m)];
 }
 
-// Two medians of times, and whether ours lies within the other's spread.
-std::string versus(const Series& ours, const Series& other) {
-  if (ours.empty()) return {};
-  std::string out = fixed(ours.median(), 2) + " vs " + fixed(other.median(), 2) + " ms";
-  if (ours.median() > other.median() && ours.median() <= other.quantile(0.9)) out += " (within its p10-p90)";
-  return out;
-}
+// The figures of one run of everything. The floor column holds the floor
+// program's figures for times, memory and CPU, and the byte-minimal
+// encoding (plain / with the terminal's repeat) for bytes.
+struct Report {
+  const Options& options;
+  const Figures& ours;
+  const std::vector<Figures>& peers;
+  const Figures& floor;  // the floor program
+  std::string tight_plain;
+  std::string tight_rep;
+  bool plain_checked = false;
+  bool rep_checked = false;
+  size_t slow_link_floor = 0;  // bytes of the one-frame update after the typed-ahead keys
+};
 
-std::string verdict(bool met) { return met ? "met" : "MISSED"; }
-
-void print_report(const Options& options, const Figures& ours, const std::vector<Figures>& peers,
-                  const std::string& tight_plain, const std::string& tight_rep, bool plain_checked,
-                  bool rep_checked) {
+void print_report(const Report& r) {
+  const Figures& ours = r.ours;
   std::vector<const Figures*> all = {&ours};
-  for (const Figures& p : peers) all.push_back(&p);
+  for (const Figures& p : r.peers) all.push_back(&p);
   std::cout << "Terminal benchmark: the real programs on an 80x25 pty (TERM=xterm-256color, LANG=C.UTF-8)\n"
-            << options.starts << " starts each, interleaved; a repaint ends with its last byte before "
-            << options.quiet.count() << " ms of quiet.\n"
+            << r.options.starts << " starts each, interleaved; a repaint ends with its last byte before "
+            << r.options.quiet.count() << " ms of quiet.\n"
             << "Times: median [p10-p90] ms from the key (or the start) to the last byte. "
-               "Bytes and memory: median [min-max].\n";
+               "Bytes and memory: median [min-max].\n"
+            << "floor: times, memory and CPU of floor_program (the least a full-screen program does: load "
+               "terminfo, raw mode, one write per frame);\n"
+            << "       bytes of a byte-minimal encoding of the same screen change, plain / with the "
+               "terminal's repeat (rep).\n";
   for (const Figures* f : all)
     if (!f->version.empty()) std::cout << "  " << f->name << ": " << f->version << "\n";
-  for (const Figures& p : peers)
+  for (const Figures& p : r.peers)
     std::cout << "  " << p.name << " runs: " << p.name << " --menu \"Title\" 20 60 8 with 8 items; "
               << "its moves go down and up the list, Escape cancels it (and ends it)\n";
   std::cout << "\n";
 
   std::vector<std::string> head;
   for (const Figures* f : all) head.push_back(f->name);
-  print_row("", head, "target");
+  head.emplace_back("floor");
+  print_row("", head);
   const auto row = [&](const std::string& label, const std::function<std::string(const Figures&)>& cell,
-                       const std::string& target = {}) {
+                       const std::string& floor) {
     std::vector<std::string> cells;
     for (const Figures* f : all) cells.push_back(cell(*f));
-    print_row(label, cells, target);
+    cells.push_back(floor);
+    print_row(label, cells);
   };
   const auto times = [](Measure m) { return [m](const Figures& f) { return time_cell(f.ms[m]); }; };
   const auto counts = [](Measure m) { return [m](const Figures& f) { return count_cell(f.bytes[m]); }; };
-  const auto floors = [&ours](Measure m) {
-    return [m, &ours](const Figures& f) {
-      if (&f != &ours) return std::string("-");
-      return count_cell(f.floor[m]) + " / " + count_cell(f.floor_rep[m]) +
-             (f.floor_wrong[m] ? " (NOT shown right by the emulator)" : "");
-    };
+  const auto ours_only = [&ours](const std::function<std::string(const Figures&)>& cell) {
+    return [&ours, cell](const Figures& f) { return &f == &ours ? cell(f) : std::string("-"); };
   };
-  const auto samples = [](Measure m) {
-    return
-        [m](const Figures& f) { return f.ms[m].empty() ? std::string("-") : std::to_string(f.ms[m].size()); };
+  const auto tight = [&ours](Measure m) {
+    return count_cell(ours.floor[m]) + " / " + count_cell(ours.floor_rep[m]) +
+           (ours.floor_wrong[m] ? " (NOT shown right)" : "");
   };
 
-  const auto ms_of = [](Measure m) { return [m](const Figures& f) -> const Series& { return f.ms[m]; }; };
-  const auto bytes_of = [](Measure m) {
-    return [m](const Figures& f) -> const Series& { return f.bytes[m]; };
-  };
-
-  std::string faster_start_name;
-  const Series* faster_start = best_peer(peers, ms_of(START_UP), &faster_start_name);
-  row("start-up time (ms)", times(START_UP),
-      faster_start != nullptr ? "<= faster peer (" + faster_start_name + ")" : "<= faster peer");
-  row("start-up bytes", counts(START_UP));
-  const double floor_plain = static_cast<double>(tight_plain.size());
-  row(
-      "  minimal encoding, plain / with REP",
-      [&](const Figures& f) {
-        return &f == &ours ? std::to_string(tight_plain.size()) + " / " + std::to_string(tight_rep.size())
-                           : std::string("-");
-      },
-      "first frame <= " + fixed(FIRST_FRAME_SLACK, 2) + " x plain minimal");
-  row("  first frame / minimal", [&](const Figures& f) {
-    if (&f != &ours || f.bytes[START_UP].empty()) return std::string("-");
-    return fixed(f.bytes[START_UP].median() / floor_plain, 2) + " x";
-  });
-  std::cout << "\n";
-
-  const auto faster_move_time = best_peer(peers, ms_of(MAIN_MOVE));
-  const auto fewer_move_bytes = best_peer(peers, bytes_of(MAIN_MOVE));
-  for (const Measure m : {MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
-    const std::string name = m == MAIN_MOVE ? "main menu Down" : MEASURE_NAMES[m];
-    row(name + ": bytes", counts(m),
-        "<= " + std::to_string(KEY_FLOOR) + " (aim " + std::to_string(KEY_AIM) + "), <= fewer peer's");
-    row("  tight encoding, plain / with REP", floors(m));
-    row(name + ": time (ms)", times(m), "<= faster peer's");
-    row(name + ": presses", samples(m));
+  row(std::to_string(TYPED_AHEAD) + " Downs typed ahead, 960 B/s: ms",
+      ours_only([](const Figures& f) { return time_cell(f.slow_link_ms); }), time_cell(r.floor.slow_link_ms));
+  row("  bytes to the final screen",
+      ours_only([](const Figures& f) { return count_cell(f.slow_link_bytes); }),
+      std::to_string(r.slow_link_floor));
+  row("first frame: bytes", counts(START_UP),
+      std::to_string(r.tight_plain.size()) + " / " + std::to_string(r.tight_rep.size()));
+  row("  start-up to its last byte (ms)", times(START_UP), time_cell(r.floor.ms[START_UP]));
+  for (const Measure m : {OPEN, CLOSE, ESCAPE, MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
+    row(std::string(MEASURE_NAMES[m]) + ": bytes", counts(m), tight(m));
+    row("  time (ms)", times(m), "-");
   }
-  std::cout << "  (a peer's moves are its menu's Down and Up; they stand in the main menu rows)\n\n";
-
-  for (const Measure m : {OPEN, CLOSE}) {
-    row(std::string(MEASURE_NAMES[m]) + ": bytes", counts(m));
-    row("  tight encoding, plain / with REP", floors(m));
-    row(std::string(MEASURE_NAMES[m]) + ": time (ms)", times(m));
-  }
-  std::cout << "\n";
-  row("Escape: time (ms)", times(ESCAPE), "< " + fixed(ESCAPE_LIMIT_MS, 0) + " ms");
-  row("Escape: bytes", counts(ESCAPE));
-  row("  tight encoding, plain / with REP", floors(ESCAPE));
-  std::cout << "  (ours: Escape in the exit confirmation, back to the main menu; a peer: Escape cancels "
-               "its menu)\n\n";
+  std::cout << "  (a peer's moves are its menu's Down and Up, its Escape cancels the menu)\n";
   row(
       "peak resident memory (KiB, VmHWM)", [](const Figures& f) { return count_cell(f.peak_kib); },
-      "<= smaller peer's");
-  std::cout << "\n";
-
-  if (!peers.empty()) {
-    std::cout << "Ours / peer (medians)\n";
-    for (const Figures& p : peers) {
-      const auto ratio = [](const Series& a, const Series& b) {
-        return a.empty() || b.empty() || b.median() == 0 ? std::string("-")
-                                                         : fixed(a.median() / b.median(), 2);
-      };
-      std::cout << "  vs " << pad(p.name + ":", 10) << "start-up time "
-                << ratio(ours.ms[START_UP], p.ms[START_UP]) << ", start-up bytes "
-                << ratio(ours.bytes[START_UP], p.bytes[START_UP]) << ", move bytes "
-                << ratio(ours.bytes[MAIN_MOVE], p.bytes[MAIN_MOVE]) << ", move time "
-                << ratio(ours.ms[MAIN_MOVE], p.ms[MAIN_MOVE]) << ", Escape time "
-                << ratio(ours.ms[ESCAPE], p.ms[ESCAPE]) << ", memory " << ratio(ours.peak_kib, p.peak_kib)
-                << "\n";
-    }
-    std::cout << "\n";
-  }
-
-  std::cout << "Targets\n";
-  const auto line = [](const std::string& what, bool known, bool met, const std::string& figures) {
-    std::cout << "  " << pad(known ? verdict(met) : "n/a", 8) << pad(what, 66) << figures << "\n";
-  };
-  for (const Measure m : {MAIN_MOVE, CATEGORY_MOVE, VALUE_MOVE}) {
-    const Series& b = ours.bytes[m];
-    const std::string name = MEASURE_NAMES[m];
-    line(name + ": at most " + std::to_string(KEY_FLOOR) + " bytes", !b.empty(),
-         !b.empty() && b.max() <= KEY_FLOOR, b.empty() ? "" : fixed(b.median(), 0) + " B");
-    line(name + ": aim " + std::to_string(KEY_AIM) + " bytes", !b.empty(), !b.empty() && b.max() <= KEY_AIM,
-         "");
-    if (fewer_move_bytes != nullptr)
-      line(name + ": bytes not above the fewer peer's", !b.empty(),
-           !b.empty() && b.median() <= fewer_move_bytes->median(),
-           b.empty() ? "" : fixed(b.median(), 0) + " vs " + fixed(fewer_move_bytes->median(), 0) + " B");
-    const Series& t = ours.ms[m];
-    if (faster_move_time != nullptr)
-      line(name + ": time not above the faster peer's", !t.empty(),
-           !t.empty() && t.median() <= faster_move_time->median(), versus(t, *faster_move_time));
-  }
-  const Series& first = ours.bytes[START_UP];
-  line("first frame within 15 % of its minimal encoding", !first.empty(),
-       !first.empty() && first.median() <= FIRST_FRAME_SLACK * floor_plain,
-       first.empty() ? "" : fixed(first.median(), 0) + " vs " + fixed(floor_plain, 0) + " B");
-  if (faster_start != nullptr)
-    line("start-up no slower than the faster peer", !ours.ms[START_UP].empty(),
-         !ours.ms[START_UP].empty() && ours.ms[START_UP].median() <= faster_start->median(),
-         versus(ours.ms[START_UP], *faster_start));
-  const Series& esc = ours.ms[ESCAPE];
-  line("Escape in the exit confirmation under 30 ms (p90)", !esc.empty(),
-       !esc.empty() && esc.quantile(0.9) < ESCAPE_LIMIT_MS,
-       esc.empty() ? ""
-                   : fixed(esc.median(), 1) + " ms, p90 " + fixed(esc.quantile(0.9), 1) + ", worst " +
-                         fixed(esc.max(), 1));
-  const Series* smaller = best_peer(peers, [](const Figures& f) -> const Series& { return f.peak_kib; });
-  if (smaller != nullptr)
-    line("peak memory no more than the smaller peer's", !ours.peak_kib.empty(),
-         !ours.peak_kib.empty() && ours.peak_kib.median() <= smaller->median(),
-         ours.peak_kib.empty()
-             ? ""
-             : fixed(ours.peak_kib.median(), 0) + " vs " + fixed(smaller->median(), 0) + " KiB");
+      count_cell(r.floor.peak_kib));
+  row("CPU per key press (us, " + std::to_string(r.options.presses) + " presses)",
+      ours_only([](const Figures& f) { return count_cell(f.cpu_us_per_key); }),
+      count_cell(r.floor.cpu_us_per_key));
   std::cout << "\n";
 
   std::cout << "Where the bytes go (the last sample of each)\n";
@@ -660,14 +661,14 @@ void print_report(const Options& options, const Figures& ours, const std::vector
                 << " B = " << anatomy_of(f->last_output[m]).summary() << "\n";
     }
   }
-  std::cout << "  " << pad("minimal encoding, plain:", 46) << tight_plain.size()
-            << " B = " << anatomy_of(tight_plain).summary()
-            << (plain_checked ? "" : " (NOT shown right by the emulator)") << "\n";
-  std::cout << "  " << pad("minimal encoding, with REP:", 46) << tight_rep.size()
-            << " B = " << anatomy_of(tight_rep).summary()
-            << (rep_checked ? "" : " (NOT shown right by the emulator)") << "\n";
+  std::cout << "  " << pad("minimal encoding, plain:", 46) << r.tight_plain.size()
+            << " B = " << anatomy_of(r.tight_plain).summary()
+            << (r.plain_checked ? "" : " (NOT shown right by the emulator)") << "\n";
+  std::cout << "  " << pad("minimal encoding, with REP:", 46) << r.tight_rep.size()
+            << " B = " << anatomy_of(r.tight_rep).summary()
+            << (r.rep_checked ? "" : " (NOT shown right by the emulator)") << "\n";
 
-  if (options.dump) {
+  if (r.options.dump) {
     std::cout << "\nThe bytes (cat -v style: ESC is ^[, UTF-8 left as it is)\n";
     for (const Figures* f : all) {
       for (int m = 0; m < MEASURES; ++m) {
@@ -676,14 +677,15 @@ void print_report(const Options& options, const Figures& ours, const std::vector
                   << shown(f->last_output[m]) << "\n";
       }
     }
-    std::cout << "--- minimal encoding, plain:\n" << shown(tight_plain) << "\n";
-    std::cout << "--- minimal encoding, with REP:\n" << shown(tight_rep) << "\n";
+    std::cout << "--- minimal encoding, plain:\n" << shown(r.tight_plain) << "\n";
+    std::cout << "--- minimal encoding, with REP:\n" << shown(r.tight_rep) << "\n";
   }
 
+  all.push_back(&r.floor);
   for (const Figures* f : all) {
     if (f->failures == 0) continue;
     std::cout << "\n"
-              << f->name << ": " << f->failures << " run(s) stopped early; the first because:\n"
+              << f->name << ": " << f->failures << " measurement(s) stopped early; the first because:\n"
               << f->first_failure << "\n";
   }
 }
@@ -709,15 +711,21 @@ Options parse(int argc, char** argv) {
       o.escapes = parse_int(argv[++i], o.escapes);
     } else if (a == "--quiet-ms" && has_value) {
       o.quiet = milliseconds(parse_int(argv[++i], static_cast<int>(o.quiet.count())));
+    } else if (a == "--presses" && has_value) {
+      o.presses = parse_int(argv[++i], o.presses);
     } else if (a == "--program" && has_value) {
       o.program = argv[++i];
+    } else if (a == "--floor-program" && has_value) {
+      o.floor_program = argv[++i];
     } else if (a == "--no-peers") {
       o.peers = false;
     } else if (a == "--dump") {
       o.dump = true;
     } else {
-      std::cerr << "usage: terminal_bench [--starts N] [--moves N] [--opens N] [--escapes N] [--quiet-ms N]\n"
-                   "                      [--program PATH] [--no-peers] [--dump]\n";
+      std::cerr
+          << "usage: terminal_bench [--starts N] [--moves N] [--opens N] [--escapes N] [--presses N]\n"
+             "                      [--quiet-ms N] [--program PATH] [--floor-program PATH] [--no-peers]\n"
+             "                      [--dump]\n";
       std::exit(a == "--help" ? 0 : 2);
     }
   }
@@ -753,12 +761,52 @@ int run(int argc, char** argv) {
     }
   }
 
+  // The floor program's frames: the byte-minimal ones for this terminal, which has rep.
+  const Model one_down(std::vector<uint8_t>(keys::DOWN.begin(), keys::DOWN.end()));
+  std::vector<uint8_t> typed;
+  for (int i = 0; i < TYPED_AHEAD; ++i) typed.insert(typed.end(), keys::DOWN.begin(), keys::DOWN.end());
+  const Model typed_ahead(typed);
+  const FloorFiles per_key =
+      floor_files(dir, "key", tight_rep, tight_update(start_screen.console(), one_down.console(), true));
+  const std::string one_frame = tight_update(start_screen.console(), typed_ahead.console(), true);
+  const FloorFiles after_typing = floor_files(dir, "typed", tight_rep, one_frame);
+  Figures floor;
+  floor.name = "floor";
+
   for (int i = 0; i < options.starts; ++i) {
     OurRun(options, dir, ours).run();
     for (size_t p = 0; p < peers.size(); ++p) PeerRun(options, peer_paths[p], dir, peers[p]).run();
+    floor_start(options, dir, per_key, floor);
   }
-  print_report(options, ours, peers, tight_plain, tight_rep, plain_checked, rep_checked);
-  return 0;
+
+  const auto shows_console = [](const Console& con) {
+    return [&con](const PtyTerminal& t) { return shows(t, con); };
+  };
+  pty::Launch launch;
+  launch.argv = {options.program};
+  launch.working_dir = dir.path().string();
+  launch.env = {{"HOME", dir.path().string()}};
+  cpu_per_key(options, launch, ours, shows_console(start_screen.console()),
+              [&](const PtyTerminal& t, bool down) {
+                return shows(t, down ? one_down.console() : start_screen.console());
+              });
+  pty::Launch floor_launch = launch;
+  floor_launch.argv = {options.floor_program, per_key.first_frame, per_key.repaint};
+  const size_t repaint_size = per_key.repaint_size;
+  cpu_per_key(
+      options, floor_launch, floor, [](const PtyTerminal& t) { return t.bytes_received() > 0; },
+      [repaint_size](const PtyTerminal& t, bool) { return t.bytes_since_mark() >= repaint_size; });
+
+  for (int i = 0; i < std::max(1, options.starts / 4); ++i) {
+    slow_link({options.program}, dir, ours, shows_console(start_screen.console()),
+              shows_console(typed_ahead.console()));
+    slow_link({options.floor_program, after_typing.first_frame, after_typing.repaint}, dir, floor,
+              shows_console(start_screen.console()), shows_console(typed_ahead.console()));
+  }
+
+  print_report(
+      {options, ours, peers, floor, tight_plain, tight_rep, plain_checked, rep_checked, one_frame.size()});
+  return ours.failures == 0 && floor.failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -769,6 +817,6 @@ int main(int argc, char** argv) {
     return vsw::bench::run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "terminal_bench: " << e.what() << "\n";
-    return 0;
+    return 1;
   }
 }

@@ -6,13 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "screen/cell_look.h"
 #include "screen/cp437.h"
 
 namespace vsw::bench {
 namespace {
-
-// PC colour numbers have blue and red the other way round from ANSI's.
-constexpr std::array<int, 8> ANSI_OF_PC = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Look {
   char32_t ch;
@@ -23,7 +21,7 @@ struct Look {
 };
 
 Look look_of(const Cell& cell) {
-  const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
+  const bool blank = shows_blank(cell.ch);
   return {blank ? U' ' : cp437_to_unicode(cell.ch), blank ? -1 : cell.attr & 0x0F, (cell.attr >> 4) & 0x07,
           blank};
 }
@@ -40,12 +38,12 @@ std::string number(int n) { return std::to_string(n); }
 
 std::string fg_code(int fg) {
   std::string out = fg >= 8 ? "9" : "3";
-  out += number(ANSI_OF_PC[static_cast<size_t>(fg & 7)]);
+  out += number(ansi_of_pc(fg & 7));
   return out;
 }
 std::string bg_code(int bg) {
   std::string out = "4";
-  out += number(ANSI_OF_PC[static_cast<size_t>(bg)]);
+  out += number(ansi_of_pc(bg));
   return out;
 }
 

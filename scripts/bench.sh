@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds an optimised tree without sanitizers and runs the benchmarks: the
-# utility on a pseudo-terminal beside dialog and whiptail (installed here when
-# run as root), then the in-process model benchmark. Arguments go to the
-# terminal benchmark (--starts N, --dump, --no-peers, --help). Nothing here
-# fails on a figure: the benchmarks print, they do not judge.
+# Builds the release preset and runs the benchmarks: the utility on a
+# pseudo-terminal beside dialog and whiptail (installed here when run as
+# root) and beside the floors (bench/floor_program.c, the byte-minimal
+# encoding), then the in-process model benchmark. Arguments go to the
+# terminal benchmark (--starts N, --presses N, --program PATH, --dump,
+# --no-peers, --help); --program measures another build of the utility.
+# Nothing here fails on a figure, only on a measurement that could not be taken.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${VSW_BENCH_BUILD:-$root/build-bench}"
+build="$root/build-release"
 
 "$root/scripts/install-deps.sh" --test
 wanted=(dialog whiptail libbenchmark-dev)
@@ -25,12 +27,13 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   fi
 fi
 
-(cd "$root" && cmake --preset release -B "$build" >/dev/null)
-targets=(vswsetup terminal_bench)
-if cmake --build "$build" --target help | grep -q '^model_bench:'; then
+cd "$root"
+cmake --preset release >/dev/null
+targets=(vswsetup floor_program terminal_bench)
+if cmake --build --preset release --target help | grep -q '^model_bench:'; then
   targets+=(model_bench)
 fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build --preset release --target "${targets[@]}"
 
 "$build/bench/terminal_bench" "$@"
 if [[ -x "$build/bench/model_bench" ]]; then

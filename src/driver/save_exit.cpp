@@ -36,6 +36,7 @@ void report_save_failure(Console& con, const std::string& reason) {
   int16_t row = REASON_ROW;
   for (const std::string& line : wrap_text(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
     con.move_cursor(4, row++);
+    if (row == REASON_ROW + 1) con.focus_here();  // a screen reader reads the reason
     con.write_formatted("%s", line.c_str());
   }
   con.move_cursor(4, static_cast<int16_t>(row + 1));

@@ -62,6 +62,7 @@ void show_help(Console& con, const Menu& menu, int16_t row) {
   int16_t line_row = FIRST_TEXT_ROW;
   for (const std::string& line : help_lines(help_text(menu, row))) {
     con.move_cursor(TEXT_COLUMN, line_row++);
+    if (line_row == FIRST_TEXT_ROW + 1) con.focus_here();  // a screen reader reads the text
     con.write_formatted("%s", line.c_str());
   }
   write_centred(con, CLOSING_ROW, CLOSING_LINE);

@@ -7,6 +7,7 @@ namespace vsw {
 Console::Console(KeySource& keys) : keys_(keys) {}
 
 Cell& Console::at(int column, int row) {
+  row_versions_[static_cast<size_t>(row - 1)] = ++writes_;
   return cells_[static_cast<size_t>((row - 1) * SCREEN_COLUMNS + (column - 1))];
 }
 
@@ -86,7 +87,7 @@ void Console::put_byte(uint8_t byte) {
   if (++cursor_row_ <= window_.bottom) return;
   cursor_row_ = window_.bottom;
   for (int row = window_.top; row < window_.bottom; ++row)
-    for (int col = window_.left; col <= window_.right; ++col) at(col, row) = at(col, row + 1);
+    for (int col = window_.left; col <= window_.right; ++col) at(col, row) = cell(col, row + 1);
   for (int col = window_.left; col <= window_.right; ++col) at(col, window_.bottom) = {' ', attr_};
 }
 
@@ -110,16 +111,22 @@ Console::Snapshot Console::snapshot() const {
           .attr = attr_,
           .cursor_col = cursor_col_,
           .cursor_row = cursor_row_,
-          .cursor_shape = cursor_shape_};
+          .cursor_shape = cursor_shape_,
+          .focus_col = focus_col_,
+          .focus_row = focus_row_};
 }
 
 void Console::restore(const Snapshot& saved) {
   cells_ = saved.cells;
+  // Every row may differ from what a presenter showed last.
+  for (uint32_t& version : row_versions_) version = ++writes_;
   window_ = saved.window;
   attr_ = saved.attr;
   cursor_col_ = saved.cursor_col;
   cursor_row_ = saved.cursor_row;
   cursor_shape_ = saved.cursor_shape;
+  focus_col_ = saved.focus_col;
+  focus_row_ = saved.focus_row;
 }
 
 std::string Console::to_text() const {

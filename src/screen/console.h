@@ -11,6 +11,8 @@
 #include <string>
 #include <variant>
 
+#include "screen/cell_look.h"
+
 namespace vsw {
 
 inline constexpr int SCREEN_COLUMNS = 80;
@@ -34,8 +36,13 @@ struct Cell {
 // Whether two cells look the same on a screen: a blank's foreground never shows.
 constexpr bool looks_alike(const Cell& a, const Cell& b) {
   if (a.ch != b.ch || (a.attr & 0xF0) != (b.attr & 0xF0)) return false;
-  return a.ch == ' ' || a.ch == 0 || a.ch == 255 || (a.attr & 0x0F) == (b.attr & 0x0F);
+  return shows_blank(a.ch) || (a.attr & 0x0F) == (b.attr & 0x0F);
 }
+
+// Per row, a number that changes whenever a cell of the row is written: a
+// presenter that kept the numbers of its last frame need not look again at
+// rows whose number is the same.
+using RowVersions = std::array<uint32_t, SCREEN_ROWS>;
 
 struct Window {
   int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
@@ -112,6 +119,7 @@ class Console {
   // What presenters and tests read.
   const Cell& cell(int column, int row) const;  // 1-based screen position
   const std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS>& cells() const { return cells_; }
+  const RowVersions& row_versions() const { return row_versions_; }
   Window window() const { return window_; }
   uint8_t attribute() const { return attr_; }
   int cursor_column() const { return cursor_col_; }  // screen column, 1-based
@@ -132,16 +140,19 @@ class Console {
     uint8_t attr;
     int cursor_col, cursor_row;
     CursorShape cursor_shape;
+    int focus_col, focus_row;
   };
   Snapshot snapshot() const;
   void restore(const Snapshot& saved);
 
  private:
-  void put_byte(uint8_t byte);  // the one write path: controls, wrap, scroll
-  Cell& at(int column, int row);
+  void put_byte(uint8_t byte);    // the one write path: controls, wrap, scroll
+  Cell& at(int column, int row);  // for writing: marks the row
 
   KeySource& keys_;
   std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+  RowVersions row_versions_{};
+  uint32_t writes_ = 0;
   Window window_{1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
   uint8_t attr_ = 0x07;
   int cursor_col_ = 1;

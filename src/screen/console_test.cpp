@@ -175,6 +175,34 @@ TEST_F(ConsoleTest, ScrollingStaysInsideASmallWindow) {
   EXPECT_EQ(con.cell(13, 11).ch, ' ');
 }
 
+// A presenter skips rows whose version stands, so every way of writing a
+// cell must change its row's version, and only the rows written.
+TEST_F(ConsoleTest, WritesChangeTheVersionsOfTheRowsTheyTouchOnly) {
+  struct Case {
+    const char* what;
+    void (*write)(Console&);
+    int first_row;  // 1-based, inclusive
+    int last_row;
+  };
+  const Case cases[] = {
+      {"text", [](Console& c) { c.write_formatted("AB"); }, 3, 3},
+      {"text that wraps", [](Console& c) { c.write_formatted("ABCDEFG"); }, 3, 4},
+      {"a clear", [](Console& c) { c.clear_window(); }, 3, 6},
+      {"a scroll", [](Console& c) { c.move_cursor(1, 4), c.write_formatted("\n"); }, 3, 6},
+      {"controls only", [](Console& c) { c.write_formatted("\r\b\a"); }, 0, -1},
+  };
+  for (const Case& c : cases) {
+    con.set_window(10, 3, 14, 6);
+    const RowVersions before = con.row_versions();
+    c.write(con);
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+      const bool touched = row >= c.first_row && row <= c.last_row;
+      const auto r = static_cast<size_t>(row - 1);
+      EXPECT_EQ(con.row_versions()[r] != before[r], touched) << c.what << ", row " << row;
+    }
+  }
+}
+
 TEST(ControlBytes, AreZeroToThirtyOneAndDelete) {
   for (int b = 0; b < 256; ++b) EXPECT_EQ(is_control_byte(static_cast<uint8_t>(b)), b < 32 || b == 127) << b;
 }

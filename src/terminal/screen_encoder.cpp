@@ -1,8 +1,11 @@
 #include "terminal/screen_encoder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+#include "screen/cell_look.h"
 #include "screen/cp437.h"
 
 namespace vsw {
@@ -10,10 +13,7 @@ namespace {
 
 constexpr int CELLS = SCREEN_COLUMNS * SCREEN_ROWS;
 
-// PC colour numbers have blue and red the other way round from ANSI's.
-constexpr int8_t ANSI_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-bool shows_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+int8_t ansi(int pc_colour) { return static_cast<int8_t>(ansi_of_pc(pc_colour)); }
 
 // The glyphs that the terminal's line-drawing set can show, by the VT100
 // letter that acsc names them with.
@@ -56,9 +56,7 @@ bool serves(const Pen& have, const Pen& want) {
 // settles it at no cost when the colours change anyway.
 bool loose(const Pen& pen) { return pen.fg == Pen::ANY || pen.bold == Pen::ANY; }
 
-bool uses_line_drawing(const Capabilities& caps) {
-  return std::ranges::any_of(caps.glyphs, [](const Glyph& g) { return g.line_drawing; });
-}
+bool uses_line_drawing(const Capabilities& caps) { return caps.glyphs.uses_line_drawing(); }
 
 int8_t settle(int8_t want, int8_t hint, int8_t have) {
   if (want != Pen::ANY) return want;
@@ -131,6 +129,41 @@ struct Cursor {
   bool wrap_pending = false;
 };
 
+// A cursor move as up to three terminal strings, each sent some times over;
+// priced by adding sizes, so that no candidate is built to be thrown away.
+struct Piece {
+  const std::string* text = nullptr;
+  int times = 0;
+};
+struct Plan {
+  static constexpr size_t NONE = SIZE_MAX;
+  std::array<Piece, 3> pieces{};
+  size_t cost = NONE;
+
+  static Plan of(std::initializer_list<Piece> parts) {
+    Plan p;
+    p.cost = 0;
+    size_t k = 0;
+    for (const Piece& part : parts) {
+      if (part.times == 0) continue;
+      if (part.text == nullptr || part.text->empty()) return {};
+      p.cost += part.text->size() * static_cast<size_t>(part.times);
+      p.pieces[k++] = part;
+    }
+    return p;
+  }
+  void take(const Plan& other) {
+    if (other.cost < cost) *this = other;
+  }
+  void append_to(std::string& out) const {
+    for (const Piece& part : pieces)
+      for (int t = 0; t < part.times; ++t) out += *part.text;
+  }
+};
+
+// Repeating a one-byte move beats its parameterised form only for a few cells.
+constexpr int MOST_REPEATS = 8;
+
 // One way to bring the cursor to a cell: its bytes, the cells it writes
 // again as they should stand, and where it leaves the cursor.
 struct Move {
@@ -145,11 +178,19 @@ class Encoder {
   Encoder(const Capabilities& caps, const Screen& wanted, TerminalState& state)
       : caps_(caps), wanted_(wanted), state_(state), uses_line_drawing_(uses_line_drawing(caps)) {}
 
-  std::string frame(std::optional<Place> cursor) {
+  std::string frame(std::optional<Place> cursor, const RowVersions* versions) {
     if (state_.columns < SCREEN_COLUMNS || state_.rows < SCREEN_ROWS) return {};
+    const std::optional<RowVersions> last = state_.screen_known ? state_.versions : std::nullopt;
     if (!state_.screen_known) clear_screen();
     std::vector<std::pair<int, int>> runs;  // first cell, one past the last
     for (int i = 0; i < CELLS; ++i) {
+      if (versions != nullptr && last && i % SCREEN_COLUMNS == 0) {
+        const auto row = static_cast<size_t>(i / SCREEN_COLUMNS);
+        if ((*versions)[row] == (*last)[row]) {
+          i += SCREEN_COLUMNS - 1;
+          continue;
+        }
+      }
       if (!changed(i) || !writable(i)) continue;
       if (!runs.empty() && runs.back().second == i && i % SCREEN_COLUMNS != 0)
         ++runs.back().second;
@@ -175,10 +216,14 @@ class Encoder {
       for (int i = first; i < end;) {
         const Pen hint = hint_for(look(i).pen, next_glyph[k]);
         const int erased = erase(i, end, hint);
+        const int repeated = erased > 0 ? 0 : repeat(i, end, hint);
         if (erased > 0) {
           i += erased;
           k += static_cast<size_t>(erased);
           if (i < end) move_to(place_of(i), true);
+        } else if (repeated > 0) {
+          i += repeated;
+          k += static_cast<size_t>(repeated);
         } else {
           write_cell(i, hint);
           ++i;
@@ -187,6 +232,10 @@ class Encoder {
       }
     }
     if (cursor) move_to(*cursor, false);
+    if (versions != nullptr)
+      state_.versions = *versions;
+    else
+      state_.versions.reset();
     return std::move(out_);
   }
 
@@ -273,8 +322,49 @@ class Encoder {
       state_.cursor = c.at;
       state_.wrap_pending = c.wrap_pending;
     }
-    state_.shown[static_cast<size_t>(i)] = wanted_[static_cast<size_t>(i)];
-    state_.known.set(static_cast<size_t>(i));
+    mark_shown(i);
+  }
+
+  // How many cells from `i` on, up to `end`, look as `i` does.
+  int same_looks(int i, int end) const {
+    const Look l = look(i);
+    int n = 1;
+    while (i + n < end && look(i + n) == l) ++n;
+    return n;
+  }
+
+  // Whether a run of `n` cells like `l` is repeated rather than written
+  // out. The line-drawing set is left out: terminals differ in whether a
+  // repeat maps the character again.
+  bool repeats(const Look& l, int n) const {
+    if (n < 2 || !caps_.repeat_last || l.glyph->line_drawing) return false;
+    const std::string& rep = caps_.repeat_last(n - 1);
+    return !rep.empty() && rep.size() < l.glyph->bytes.size() * static_cast<size_t>(n - 1);
+  }
+
+  // The bytes that write `n` cells like `l` in place, colours aside.
+  size_t write_cost(const Look& l, int n) const {
+    const size_t plain = l.glyph->bytes.size() * static_cast<size_t>(n);
+    return repeats(l, n) ? l.glyph->bytes.size() + caps_.repeat_last(n - 1).size() : plain;
+  }
+
+  // Cells from `i` that look alike written as one glyph and a repeat; how
+  // many. The terminal's last two columns are written plainly: emulators
+  // differ on where the cursor stands after a repeat that reaches them
+  // (libvterm takes one that stops before the last column for a wrap).
+  int repeat(int i, int end, const Pen& hint) {
+    int n = same_looks(i, end);
+    while (n > 0 && place_of(i + n - 1).column >= state_.columns - 2) --n;
+    const Look l = look(i);
+    if (!repeats(l, n)) return 0;
+    write_cell(i, hint);
+    out_ += caps_.repeat_last(n - 1);
+    for (int j = i + 1; j < i + n; ++j) mark_shown(j);
+    Cursor c;
+    after_glyph(c, place_of(i + n - 1));
+    state_.cursor = c.at;
+    state_.wrap_pending = c.wrap_pending;
+    return n;
   }
 
   // Blanks from `i` on in one pen, erased in place where that is shorter
@@ -283,24 +373,21 @@ class Encoder {
     if (!caps_.erase_by || !caps_.erase_in_background || caps_.colours == ColourMode::none) return 0;
     const Look l = look(i);
     if (l.pen.fg != Pen::ANY || l.glyph->bytes != " ") return 0;
-    int n = 1;
-    while (i + n < end && look(i + n) == l) ++n;
+    const int n = same_looks(i, end);
     const Place p = place_of(i);
-    size_t cost = caps_.erase_by(n).size();
+    const std::string& ech = caps_.erase_by(n);
+    if (ech.empty()) return 0;
+    size_t cost = ech.size();
     if (i + n < end) {
-      size_t past = caps_.move(p.row, p.column + n).size();
-      if (caps_.right_by) past = std::min(past, caps_.right_by(n).size());
-      if (caps_.to_column) past = std::min(past, caps_.to_column(p.column + n).size());
-      cost += past;
+      Plan past = Plan::of({{&caps_.move(p.row, p.column + n), 1}});
+      past.take(along_row(p.column, p.column + n));
+      cost += past.cost;
     }
-    if (cost >= static_cast<size_t>(n)) return 0;
+    if (cost >= write_cost(l, n)) return 0;
     if (state_.wrap_pending) move_to(p, false);
     change_pen(caps_, state_, l.pen, hint, out_);
-    out_ += caps_.erase_by(n);
-    for (int j = i; j < i + n; ++j) {
-      state_.shown[static_cast<size_t>(j)] = wanted_[static_cast<size_t>(j)];
-      state_.known.set(static_cast<size_t>(j));
-    }
+    out_ += ech;
+    for (int j = i; j < i + n; ++j) mark_shown(j);
     return n;
   }
 
@@ -346,51 +433,95 @@ class Encoder {
     return m;
   }
 
+  // The cheapest way along a row from `from` (unknown when negative, as
+  // after a wrap that waits) to `to`.
+  Plan along_row(int from, int to) const {
+    Plan best;
+    if (from == to) return Plan::of({});
+    if (caps_.to_column) best.take(Plan::of({{&caps_.to_column(to), 1}}));
+    if (to == 0) {
+      best.take(Plan::of({{&caps_.line_start, 1}}));
+      return best;
+    }
+    if (caps_.right_by) best.take(Plan::of({{&caps_.line_start, 1}, {&caps_.right_by(to), 1}}));
+    if (to <= MOST_REPEATS) best.take(Plan::of({{&caps_.line_start, 1}, {&caps_.right, to}}));
+    if (from < 0) return best;
+    const int n = to - from;
+    if (n > 0) {
+      if (caps_.right_by) best.take(Plan::of({{&caps_.right_by(n), 1}}));
+      if (n <= MOST_REPEATS) best.take(Plan::of({{&caps_.right, n}}));
+    } else {
+      if (caps_.left_by) best.take(Plan::of({{&caps_.left_by(-n), 1}}));
+      if (-n <= MOST_REPEATS) best.take(Plan::of({{&caps_.left, -n}}));
+    }
+    return best;
+  }
+
+  // The cheapest way up or down a column, the column kept.
+  Plan along_column(int from, int to) const {
+    if (from == to) return Plan::of({});
+    Plan best;
+    if (caps_.to_row) best.take(Plan::of({{&caps_.to_row(to), 1}}));
+    const int n = to - from;
+    if (n > 0) {
+      if (caps_.down_by) best.take(Plan::of({{&caps_.down_by(n), 1}}));
+      if (n <= MOST_REPEATS) best.take(Plan::of({{&caps_.down, n}}));
+    } else {
+      if (caps_.up_by) best.take(Plan::of({{&caps_.up_by(-n), 1}}));
+      if (-n <= MOST_REPEATS) best.take(Plan::of({{&caps_.up, -n}}));
+    }
+    return best;
+  }
+
   // The cheapest way to the cell at `target`; a cursor that waits to wrap
   // onto it will do when a glyph is written there next.
   void move_to(Place target, bool for_writing) {
     const Cursor now{state_.cursor, state_.wrap_pending};
     if (now.at && !now.wrap_pending && *now.at == target) return;
     if (now.at && now.wrap_pending && for_writing && target == Place{now.at->row + 1, 0}) return;
-    Move best{caps_.move(target.row, target.column), 0, 0, {target, false}};
-    const auto consider = [&best, target](std::string bytes) {
-      if (bytes.size() < best.bytes.size()) best = Move{std::move(bytes), 0, 0, {target, false}};
-    };
-    const auto consider_rewrite = [&](Cursor from, std::string prefix) {
-      if (auto m = rewrite(from, std::move(prefix), target, for_writing, best.bytes.size()))
-        best = std::move(*m);
-    };
-    if (target == Place{0, 0} && !caps_.home.empty()) consider(caps_.home);
+    Plan best = Plan::of({{&caps_.move(target.row, target.column), 1}});
+    if (target == Place{0, 0}) best.take(Plan::of({{&caps_.home, 1}}));
+    if (now.at) {
+      // A wrap that waits leaves the column to the terminal: the row is
+      // left only after an absolute column move.
+      const Place at = *now.at;
+      const Plan across = along_row(now.wrap_pending ? -1 : at.column, target.column);
+      const Plan updown = along_column(at.row, target.row);
+      if (across.cost != Plan::NONE && updown.cost != Plan::NONE) {
+        // A row move is one piece, a column move at most two.
+        Plan both = across;
+        both.cost += updown.cost;
+        both.pieces[2] = updown.pieces[0];
+        best.take(both);
+      }
+    }
+    std::optional<Move> rewritten;
     if (now.at) {
       const Place at = *now.at;
-      if (at.row == target.row) {
-        if (target.column == 0 && !caps_.line_start.empty()) consider(caps_.line_start);
-        if (caps_.to_column) consider(caps_.to_column(target.column));
-        const int n = target.column - at.column;
-        if (!now.wrap_pending && n > 0) {
-          if (caps_.right_by) consider(caps_.right_by(n));
-          if (n == 1 && !caps_.right.empty()) consider(caps_.right);
-        }
-      }
-      consider_rewrite(now, "");
+      rewritten = rewrite(now, "", target, for_writing, best.cost);
       if (target.row == at.row + 1 && at.row + 1 < state_.rows && !caps_.line_start.empty() &&
           !caps_.down.empty()) {
-        const std::string down = caps_.line_start + caps_.down;
-        const int n = target.column;
-        if (n == 0) consider(down);
-        if (n > 0 && caps_.to_column) consider(down + caps_.to_column(n));
-        if (n > 0 && caps_.right_by) consider(down + caps_.right_by(n));
-        if (n == 1 && !caps_.right.empty()) consider(down + caps_.right);
-        consider_rewrite(Cursor{Place{at.row + 1, 0}, false}, down);
+        const size_t limit = rewritten ? rewritten->bytes.size() : best.cost;
+        if (auto m = rewrite(Cursor{Place{at.row + 1, 0}, false}, caps_.line_start + caps_.down, target,
+                             for_writing, limit))
+          rewritten = std::move(m);
       }
     }
-    out_ += best.bytes;
-    for (int i = best.first; i < best.first + best.count; ++i) {
-      state_.shown[static_cast<size_t>(i)] = wanted_[static_cast<size_t>(i)];
-      state_.known.set(static_cast<size_t>(i));
+    if (!rewritten) {
+      best.append_to(out_);
+      state_.cursor = target;
+      state_.wrap_pending = false;
+      return;
     }
-    state_.cursor = best.end.at;
-    state_.wrap_pending = best.end.wrap_pending;
+    out_ += rewritten->bytes;
+    for (int i = rewritten->first; i < rewritten->first + rewritten->count; ++i) mark_shown(i);
+    state_.cursor = rewritten->end.at;
+    state_.wrap_pending = rewritten->end.wrap_pending;
+  }
+
+  void mark_shown(int i) {
+    state_.shown[static_cast<size_t>(i)] = wanted_[static_cast<size_t>(i)];
+    state_.known.set(static_cast<size_t>(i));
   }
 
   const Capabilities& caps_;
@@ -406,10 +537,10 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
   GlyphTable table;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    Glyph& g = table[static_cast<size_t>(b)];
+    Glyph& g = table.glyphs_[static_cast<size_t>(b)];
     const char32_t ch = cp437_to_unicode(byte);
     if (shows_blank(byte)) {
-      g.bytes = " ";
+      g.bytes.assign(1, ' ');
     } else if (utf8) {
       append_utf8(g.bytes, ch);
     } else {
@@ -424,6 +555,7 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
       }
       if (g.bytes.empty()) g.bytes = std::string(1, cp437_to_ascii(byte));
     }
+    table.uses_line_drawing_ = table.uses_line_drawing_ || g.line_drawing;
   }
   return table;
 }
@@ -437,14 +569,14 @@ Look look_of(const Capabilities& caps, const Cell& cell) {
   Pen pen;
   switch (caps.colours) {
     case ColourMode::sixteen:
-      pen = {static_cast<int8_t>((fg & 8) + ANSI_OF_PC[fg & 7]), ANSI_OF_PC[bg], 0, 0};
+      pen = {ansi(fg), ansi(bg), 0, 0};
       break;
     case ColourMode::eight: {
       const bool bright = fg >= 8;
       fg &= 7;
       // Black on black shows nothing: as a blank it needs no foreground.
       if (fg == 0 && bg == 0 && !bright) blank = true;
-      pen = {ANSI_OF_PC[fg], ANSI_OF_PC[bg], bit(bright && has_bold), 0};
+      pen = {ansi(fg), ansi(bg), bit(bright && has_bold), 0};
       break;
     }
     case ColourMode::none:
@@ -460,8 +592,8 @@ Look look_of(const Capabilities& caps, const Cell& cell) {
 }
 
 std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::optional<Place> cursor,
-                         TerminalState& state) {
-  return Encoder(caps, wanted, state).frame(cursor);
+                         TerminalState& state, const RowVersions* versions) {
+  return Encoder(caps, wanted, state).frame(cursor, versions);
 }
 
 std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,

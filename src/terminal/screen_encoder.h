@@ -7,11 +7,14 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 #include "screen/console.h"
 
@@ -30,15 +33,57 @@ struct Glyph {
   std::string bytes;
   bool line_drawing = false;
 };
-using GlyphTable = std::array<Glyph, 256>;
 
 // UTF-8 glyphs in a UTF-8 locale; else the terminal's line-drawing set where
 // `line_drawing_pairs` (terminfo's acsc) maps the glyph, and ASCII stand-ins
 // for the rest. An empty `line_drawing_pairs` means no line-drawing set.
+class GlyphTable;
 GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
 
+// The glyph of each code page 437 byte on one terminal, and whether any of
+// them needs the line-drawing set: worked out once, as every frame asks.
+class GlyphTable {
+ public:
+  const Glyph& operator[](size_t byte) const { return glyphs_[byte]; }
+  auto begin() const { return glyphs_.begin(); }
+  auto end() const { return glyphs_.end(); }
+  bool uses_line_drawing() const { return uses_line_drawing_; }
+
+ private:
+  friend GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
+  std::array<Glyph, 256> glyphs_;
+  bool uses_line_drawing_ = false;
+};
+
+// A parameterised terminal string, formatted once per value and kept: the
+// terminal library's formatting costs far more than a lookup, and a frame
+// asks for the same few values again and again. Parameters are small
+// non-negative numbers (rows, columns, counts, colours).
+template <typename... Params>
+class Formatted {
+ public:
+  Formatted() = default;
+  Formatted(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<std::string, F&, Params...> &&
+                                                    !std::is_same_v<std::decay_t<F>, Formatted>>>
+  Formatted(F format) : format_(std::move(format)) {}  // NOLINT(google-explicit-constructor)
+
+  explicit operator bool() const { return static_cast<bool>(format_); }
+  const std::string& operator()(Params... params) const {
+    uint64_t key = 0;
+    ((key = key << 21 | (static_cast<uint64_t>(params) & 0x1FFFFF)), ...);
+    auto [it, added] = memo_.try_emplace(key);
+    if (added) it->second = format_(params...);
+    return it->second;
+  }
+
+ private:
+  std::function<std::string(Params...)> format_;
+  mutable std::unordered_map<uint64_t, std::string> memo_;
+};
+
 // What the encoder knows of the terminal. Strings are empty when the
-// terminal lacks them; functions are empty likewise.
+// terminal lacks them; parameterised ones are empty likewise.
 struct Capabilities {
   ColourMode colours = ColourMode::none;
   // Attributes and colours as one combined ECMA-48 SGR sequence
@@ -48,24 +93,33 @@ struct Capabilities {
   std::string default_colours;  // op
   std::string bold;
   std::string reverse;
-  std::function<std::string(int colour)> foreground;  // ANSI colour numbers, 0 to 15
-  std::function<std::string(int colour)> background;  // 0 to 7
-  std::string line_drawing_on;                        // smacs
-  std::string line_drawing_off;                       // rmacs
-  std::string clear;                                  // erases the screen, cursor home
+  Formatted<int> foreground;     // setaf (or setf): ANSI colour numbers, 0 to 15
+  Formatted<int> background;     // setab (or setb): 0 to 7
+  std::string line_drawing_on;   // smacs
+  std::string line_drawing_off;  // rmacs
+  std::string clear;             // erases the screen, cursor home
   std::string home;
-  std::string line_start;                                // cr
-  std::string down;                                      // cud1; never used on the terminal's last row
-  std::string right;                                     // cuf1
-  std::function<std::string(int row, int column)> move;  // cup, 0-based
-  std::function<std::string(int n)> right_by;            // cuf
-  std::function<std::string(int column)> to_column;      // hpa, 0-based
-  std::function<std::string(int n)> erase_by;            // ech: n blanks, the cursor stays
-  std::string margins_off;                               // rmam
-  std::string margins_on;                                // smam
-  bool auto_margins = false;                             // am: writing the last column wraps
-  bool wrap_deferred = false;                            // xenl: ... once the next glyph comes
-  bool erase_in_background = false;                      // bce: clearing fills with the current background
+  std::string line_start;    // cr
+  std::string down;          // cud1; never used on the terminal's last row
+  std::string up;            // cuu1
+  std::string right;         // cuf1
+  std::string left;          // cub1
+  Formatted<int, int> move;  // cup, 0-based
+  Formatted<int> down_by;    // cud
+  Formatted<int> up_by;      // cuu
+  Formatted<int> right_by;   // cuf
+  Formatted<int> left_by;    // cub
+  Formatted<int> to_column;  // hpa, 0-based
+  Formatted<int> to_row;     // vpa, 0-based
+  Formatted<int> erase_by;   // ech: n blanks, the cursor stays
+  // rep without its character: the glyph written last, `n` more times. The
+  // backend fills it only where the terminal database declares rep.
+  Formatted<int> repeat_last;
+  std::string margins_off;           // rmam
+  std::string margins_on;            // smam
+  bool auto_margins = false;         // am: writing the last column wraps
+  bool wrap_deferred = false;        // xenl: ... once the next glyph comes
+  bool erase_in_background = false;  // bce: clearing fills with the current background
   GlyphTable glyphs;
 };
 
@@ -112,9 +166,12 @@ struct TerminalState {
   bool wrap_pending = false;  // the cursor stands in the last column, the next glyph wraps
   Pen pen;
   int8_t line_drawing = Pen::UNKNOWN;  // whether the line-drawing set is selected
+  // The console's row versions that `shown` holds, when the last frame had them.
+  std::optional<RowVersions> versions;
 
   void forget() {
     screen_known = false;
+    versions.reset();
     known.reset();
     cursor.reset();
     wrap_pending = false;
@@ -126,8 +183,10 @@ struct TerminalState {
 // The bytes that make the terminal show `wanted` in its top-left 80x25
 // cells, with the cursor left on `cursor` when there is one. The terminal
 // must be at least 80x25. Attributes are left as the last cell needed them.
+// With the console's `versions`, rows whose version is the one of the last
+// frame are not looked at: a key's work is the rows it wrote.
 std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::optional<Place> cursor,
-                         TerminalState& state);
+                         TerminalState& state, const RowVersions* versions = nullptr);
 
 // A cleared screen in the terminal's own colours with one line of text;
 // the next frame starts from a cleared screen again.

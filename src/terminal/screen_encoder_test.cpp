@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "screen/console.h"
@@ -37,10 +38,17 @@ Capabilities xterm(ColourMode colours = ColourMode::sixteen, bool utf8 = true) {
   c.home = csi("H");
   c.line_start = "\r";
   c.down = "\n";
+  c.up = csi("A");
   c.right = csi("C");
+  c.left = "\b";
   c.move = [](int row, int column) { return csi(number(row + 1) + ";" + number(column + 1) + "H"); };
+  c.down_by = [](int n) { return csi(number(n) + "B"); };
+  c.up_by = [](int n) { return csi(number(n) + "A"); };
   c.right_by = [](int n) { return csi(number(n) + "C"); };
+  c.left_by = [](int n) { return csi(number(n) + "D"); };
   c.to_column = [](int column) { return csi(number(column + 1) + "G"); };
+  c.to_row = [](int row) { return csi(number(row + 1) + "d"); };
+  c.repeat_last = [](int n) { return csi(number(n) + "b"); };
   c.erase_by = [](int n) { return csi(number(n) + "X"); };
   c.margins_off = csi("?7l");
   c.margins_on = csi("?7h");
@@ -68,10 +76,17 @@ Capabilities sparse() {
   c.home.clear();
   c.line_start.clear();
   c.down.clear();
+  c.up.clear();
   c.right.clear();
+  c.left.clear();
+  c.down_by = nullptr;
+  c.up_by = nullptr;
   c.right_by = nullptr;
+  c.left_by = nullptr;
   c.to_column = nullptr;
+  c.to_row = nullptr;
   c.erase_by = nullptr;
+  c.repeat_last = nullptr;
   c.erase_in_background = false;
   return c;
 }
@@ -260,14 +275,19 @@ struct Terminal {
 
 void PrintTo(const Terminal& t, std::ostream* out) { *out << t.name; }
 
-class EncoderOnTerminals : public ::testing::TestWithParam<Terminal> {};
+// Each kind of terminal with and without the repeat of the last glyph.
+class EncoderOnTerminals : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {};
 
 // Each frame goes out after the last, and the emulator must show it whole;
 // now and then something else scribbles on the terminal and the encoder is
 // told to forget what it knew.
 TEST_P(EncoderOnTerminals, ShowsEveryFrameAndPutsTheCursorWhereAsked) {
-  const Terminal& t = GetParam();
-  const Capabilities caps = t.caps();
+  const auto& [t, repeat] = GetParam();
+  Capabilities caps = t.caps();
+  if (repeat)
+    caps.repeat_last = [](int n) { return csi(number(n) + "b"); };
+  else
+    caps.repeat_last = nullptr;
   Emulator e(t.columns, t.rows, t.utf8);
   e.feed(t.set_up);
   TerminalState state;
@@ -298,7 +318,7 @@ TEST_P(EncoderOnTerminals, ShowsEveryFrameAndPutsTheCursorWhereAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EncoderOnTerminals,
-    ::testing::Values(Terminal{"Xterm16Colours", [] { return xterm(); }, 80, 25, true, ""},
+    ::testing::Combine(::testing::Values(Terminal{"Xterm16Colours", [] { return xterm(); }, 80, 25, true, ""},
                       Terminal{"LargerWindow", [] { return xterm(); }, 100, 30, true, ""},
                       Terminal{"EightColours", [] { return xterm(ColourMode::eight); }, 80, 25, true, ""},
                       Terminal{"LineDrawingSet", [] { return xterm(ColourMode::eight, false); }, 80, 25,
@@ -320,7 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  return c;
                                },
                                80, 25, true, ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+                       ::testing::Bool()),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) ? "WithRepeat" : "");
+    });
 
 TEST(ScreenEncoderTest, HighlightMoveRepaintsTheLabelInTheCurrentColoursFirst) {
   const Capabilities caps = xterm();
@@ -554,6 +577,99 @@ TEST(ScreenEncoderTest, LooksInEachColourMode) {
     EXPECT_EQ(l.pen, c.pen) << c.what;
     EXPECT_EQ(l.glyph->bytes == " ", c.blank) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace vsw
+
+namespace vsw {
+namespace {
+
+TEST(ScreenEncoderTest, RunsOfOneGlyphAreRepeatedWhereThatIsShorter) {
+  struct Case {
+    const char* what;
+    bool utf8;
+    bool has_repeat;
+    int column;
+    std::string text;
+    std::string sent;  // after the move to row 3, `column`
+  };
+  const std::string line(20, '\xC4');
+  const Case cases[] = {
+      {"a line in UTF-8", true, true, 10, line, "\u2500" + csi("19b")},
+      {"too short to pay", true, true, 10, "AAA", "AAA"},
+      {"letters then a run", true, true, 10, "AB" + std::string(12, 'B'), "AB" + csi("12b")},
+      {"no repeat on this terminal", true, false, 10, "AAAAAAAA", "AAAAAAAA"},
+      {"the line-drawing set is never repeated", false, true, 10, line, "\x1b(0" + std::string(20, 'q')},
+      {"the last two columns written plainly", true, true, 60, std::string(20, 'A'), "A" + csi("17b") + "AA"},
+  };
+  for (const Case& c : cases) {
+    Capabilities caps = xterm(ColourMode::sixteen, c.utf8);
+    if (!c.has_repeat) caps.repeat_last = nullptr;
+    Screen screen = filled(0x17);
+    TerminalState state;
+    encode_frame(caps, screen, std::nullopt, state);
+    put(screen, 3, c.column, c.text, 0x1F);
+    EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state),
+              csi("4;" + number(c.column + 1) + "H") + csi("97m") + c.sent)
+        << c.what;
+  }
+}
+
+TEST(ScreenEncoderTest, RowChangesTakeTheCheapestMove) {
+  struct Case {
+    const char* what;
+    int column;
+    int width;
+    std::string between;  // from the first row's end to the second row's start
+  };
+  const Case cases[] = {
+      {"back two cells and down", 10, 2, "\b\b\n"},
+      {"back by a count and down", 10, 6, csi("6D") + "\n"},
+      {"to the line start and down", 0, 6, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Capabilities caps = xterm();
+    Screen screen = filled(0x17);
+    TerminalState state;
+    encode_frame(caps, screen, std::nullopt, state);
+    const std::string text(static_cast<size_t>(c.width), 'X');
+    put(screen, 5, c.column, text, 0x1F);
+    put(screen, 6, c.column, text, 0x1F);
+    const std::string out = encode_frame(caps, screen, std::nullopt, state);
+    // The first frame left the cursor home: a row move alone reaches column 0.
+    const std::string head =
+        (c.column == 0 ? csi("6d") : csi("6;" + number(c.column + 1) + "H")) + csi("97m");
+    const std::string row = c.width > 4 ? "X" + csi(number(c.width - 1) + "b") : text;
+    EXPECT_EQ(out, head + row + c.between + row) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vsw
+
+namespace vsw {
+namespace {
+
+// Row versions let a frame pass over rows the console did not write; once
+// the encoder forgets the terminal, every row counts again.
+TEST(ScreenEncoderTest, RowsWhoseVersionStandsAreNotLookedAt) {
+  const Capabilities caps = xterm();
+  Screen screen = filled(0x17);
+  RowVersions versions{};
+  TerminalState state;
+  encode_frame(caps, screen, std::nullopt, state, &versions);
+  put(screen, 3, 10, "AB", 0x1F);
+  EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state, &versions), "") << "row 3 kept its version";
+  versions[3] = 1;
+  EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state, &versions), csi("4;11H") + csi("97m") + "AB");
+  put(screen, 5, 0, "C", 0x1F);
+  state.forget();
+  EXPECT_NE(encode_frame(caps, screen, std::nullopt, state, &versions).find('C'), std::string::npos)
+      << "a forgotten screen is drawn whole";
+  put(screen, 6, 0, "D", 0x1F);
+  EXPECT_NE(encode_frame(caps, screen, std::nullopt, state).find('D'), std::string::npos)
+      << "without versions every row is looked at";
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ Capabilities placed(const Capabilities& caps, Place origin) {
   };
   if (caps.to_column)
     view.to_column = [to = caps.to_column, origin](int column) { return to(column + origin.column); };
+  if (caps.to_row) view.to_row = [to = caps.to_row, origin](int row) { return to(row + origin.row); };
   view.home.clear();
   if (origin.column != 0) view.line_start.clear();
   // The encoder takes a clear to leave the cursor on the screen's first cell.
@@ -179,7 +180,7 @@ void Terminal::present(const Console& model) {
     }
     if (cursor && cursor->row >= SCREEN_ROWS - 1) cursor.reset();
   }
-  out += encode_frame(view_, model.cells(), cursor, state_);
+  out += encode_frame(view_, model.cells(), cursor, state_, &model.row_versions());
   if (visible && shown_cursor_ != 1) {
     out += tc_.show_cursor;
     shown_cursor_ = 1;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "screen/cell_look.h"
+
 namespace vsw {
 namespace {
 
@@ -48,11 +50,16 @@ int number(const char* name) {
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
-// setf and setb number the colours as the PC does, red and blue swapped from ANSI.
-int pc_of_ansi(int colour) { return (colour & 8) | (colour & 2) | (colour & 1) << 2 | (colour & 4) >> 2; }
+// rep writes its character and repeats it; what follows the character is
+// the repeat of the glyph written before, whatever its bytes.
+std::string repeat_of(const std::string& rep, int n) {
+  const std::string both = expand(rep, 'x', n + 1);
+  return both.size() > 1 && both[0] == 'x' ? both.substr(1) : "";
+}
 
 std::function<std::string(int)> colour_setter(const std::string& ansi, const std::string& pc) {
   if (!ansi.empty()) return [ansi](int colour) { return expand(ansi, colour); };
+  // setf and setb number the colours as the PC does.
   if (!pc.empty()) return [pc](int colour) { return expand(pc, pc_of_ansi(colour)); };
   return nullptr;
 }
@@ -128,12 +135,23 @@ TerminalCapabilities read(bool utf8, bool colours_allowed) {
   caps.line_start = text("cr");
   caps.down = text("cud1");
   caps.right = text("cuf1");
+  caps.up = text("cuu1");
+  caps.left = text("cub1");
   const std::string cup = raw("cup");
   caps.move = [cup](int row, int column) { return expand(cup, row, column); };
   if (const std::string cuf = raw("cuf"); !cuf.empty())
     caps.right_by = [cuf](int n) { return expand(cuf, n); };
   if (const std::string hpa = raw("hpa"); !hpa.empty())
     caps.to_column = [hpa](int column) { return expand(hpa, column); };
+  if (const std::string cud = raw("cud"); !cud.empty())
+    caps.down_by = [cud](int n) { return expand(cud, n); };
+  if (const std::string cuu = raw("cuu"); !cuu.empty()) caps.up_by = [cuu](int n) { return expand(cuu, n); };
+  if (const std::string cub = raw("cub"); !cub.empty())
+    caps.left_by = [cub](int n) { return expand(cub, n); };
+  if (const std::string vpa = raw("vpa"); !vpa.empty())
+    caps.to_row = [vpa](int row) { return expand(vpa, row); };
+  if (const std::string rep = raw("rep"); !rep.empty())
+    caps.repeat_last = [rep](int n) { return repeat_of(rep, n); };
   if (const std::string ech = raw("ech"); !ech.empty())
     caps.erase_by = [ech](int n) { return expand(ech, n); };
   caps.margins_off = text("rmam");

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "screen/cell_look.h"
 #include "screen/cp437.h"
 #include "screen/utf8.h"
 
@@ -42,13 +43,6 @@ char32_t next_code_point(std::string_view s, size_t& pos) {
     return decoder.code_point();
   }
   return static_cast<unsigned char>(s[pos++]);
-}
-
-// ANSI colour order (red before blue, yellow before cyan) to PC order; the
-// mapping is its own inverse.
-int pc_from_ansi(int index) {
-  static constexpr std::array<int, 8> SWAP = {0, 4, 2, 6, 1, 5, 3, 7};
-  return index < 8 ? SWAP[static_cast<size_t>(index)] : 8 + SWAP[static_cast<size_t>(index - 8)];
 }
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -494,7 +488,7 @@ int PtyTerminal::pc_colour(VTermColor colour, bool foreground, bool bold) const 
   if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
     const int index = colour.indexed.idx;
-    return pc_from_ansi(foreground && bold && index < 8 ? index + 8 : index);
+    return pc_of_ansi(foreground && bold && index < 8 ? index + 8 : index);
   }
   // A colour given as RGB or from the 256-colour cube: the nearest of the sixteen.
   vterm_screen_convert_color_to_rgb(screen_, &colour);
@@ -513,7 +507,7 @@ int PtyTerminal::pc_colour(VTermColor colour, bool foreground, bool bold) const 
       best = index;
     }
   }
-  return pc_from_ansi(best);
+  return pc_of_ansi(best);
 }
 
 ScreenCell PtyTerminal::cell(int column, int row) const {

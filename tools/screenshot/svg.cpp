@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/cell_look.h"
 #include "screen/cp437.h"
 
 namespace vsw {
@@ -25,7 +26,7 @@ int foreground(const Cell& c) { return c.attr & 0x0F; }
 int background(const Cell& c) { return (c.attr >> 4) & 0x07; }  // bit 7 blinks, never brightens
 
 // Bytes whose glyph has no ink; their foreground never shows.
-bool is_blank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
+bool is_blank(const Cell& c) { return shows_blank(c.ch); }
 
 // UTF-8 as XML text content: only the characters markup gives a meaning
 // change, and no byte of a multi-byte sequence can be one of them.
