@@ -1,12 +1,11 @@
 // Helpers for tests that run the whole utility on the in-memory console.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +74,12 @@ struct Session {
 class InTempDir {
  public:
   InTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vsw-test-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
+    // mkdtemp's way, which Windows lacks: a new name until one is free.
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    do {
+      dir_ = std::filesystem::temp_directory_path() / ("vsw-test-" + std::to_string(names() % 1000000000));
+    } while (!std::filesystem::create_directory(dir_));
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }

@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +33,9 @@ std::string write_record_file(const std::string& path, const SettingsRecord& rec
   const mode_t mask = umask(0);
   umask(mask);
   int error = 0;
+#ifndef _WIN32
   if (fchmod(fd, 0666 & ~mask) != 0) error = errno;
+#endif
 
   size_t done = 0;
   while (error == 0 && done < RECORD_SIZE) {
@@ -41,9 +47,21 @@ std::string write_record_file(const std::string& path, const SettingsRecord& rec
     }
     done += static_cast<size_t>(n);
   }
+#ifdef _WIN32
+  if (error == 0 && _commit(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  // rename() there does not replace a file that exists.
+  if (error == 0 &&
+      MoveFileExA(name.data(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    error = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR
+                                                                                                   : EACCES;
+  }
+#else
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(name.data(), path.c_str()) != 0) error = errno;
+#endif
   if (error != 0) {
     unlink(name.data());
     return std::strerror(error);

@@ -222,7 +222,16 @@ std::string to_json(std::span<const Entry> entries, std::string_view file) {
 
 std::string read_file(const std::string& path, FileImage& image) {
   image = {};
+#ifdef _WIN32
+  // Binary: a text-mode read would end at 0x1A and fold CR LF into one byte.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+  // A folder cannot be opened there at all; say what it is.
+  struct stat folder {};
+  if (fd < 0 && errno == EACCES && ::stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+    return std::strerror(EISDIR);
+#else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
   if (fd < 0) return std::strerror(errno);
   std::string failure;
   struct stat st {};

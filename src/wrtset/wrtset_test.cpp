@@ -379,6 +379,9 @@ TEST(Program, RejectsABadFileInOneLine) {
   InTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    if (std::string_view(c.what) == "endless device") continue;  // no /dev/zero, no symbolic links
+#endif
     fs::remove_all(HANDOFF_FILE);
     if (std::string_view(c.what) == "folder")
       fs::create_directory(HANDOFF_FILE);
@@ -414,7 +417,12 @@ TEST(Program, ReadsTheFileItIsGiven) {
   // A name with a line break still gives one line.
   r = run_with({"two\nlines"});
   EXPECT_EQ(r.status, 1);
+#ifdef _WIN32
+  // Windows refuses such a name outright.
+  EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: Invalid argument\n");
+#else
   EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: No such file or directory\n");
+#endif
 }
 
 TEST(Program, CommandLine) {
