@@ -209,7 +209,12 @@ void WindowsConsole::present(const Console& model) {
         info.Char.UnicodeChar = glyph(cell.ch);
         // The PC attribute byte is the console's own; its top bit is a bright
         // background here, which the POSIX build does not show either.
-        info.Attributes = static_cast<WORD>(cell.attr & 0x7F);
+        WORD attr = cell.attr & 0x7F;
+        // A blank's foreground never shows: black, it spares a terminal
+        // behind the console (wine's) the change to light grey, which wine
+        // makes with a reset that loses the background.
+        if (cell.ch == 0x20 || cell.ch == 0 || cell.ch == 0xFF) attr &= 0x70;
+        info.Attributes = attr;
       }
     }
     SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
