@@ -6,8 +6,10 @@
 // What wine cannot show, and these tests therefore leave out:
 // - a new window size: wine reads the terminal's size once, at its start, and
 //   passes no later resize of the pty on as a buffer-size event;
-// - Ctrl+C as a key: wine's console takes it from the terminal as a break
-//   before the program's raw input sees it;
+// - Ctrl+C, Ctrl+Z and Ctrl+\\ as keys: wine leaves the terminal's signal
+//   keys on, so the terminal turns them into SIGINT (which wine passes on as
+//   a Ctrl+C event), SIGTSTP and SIGQUIT (which ends wine itself) before the
+//   program's raw input could see them;
 // - the user's screen coming back whole: when the program hands its screen
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
@@ -107,6 +109,21 @@ TEST(WineKeys, ArrowsAndEnterDoWhatTheyDoOnTheConsole) {
     s.press(key);
     ASSERT_TRUE(s.shows_model()) << "after " << names(s.keys());
   }
+}
+
+// Raw input: neither Ctrl+C nor Ctrl+Z ends or stops the program. wine
+// leaves the terminal's signal keys on and takes both as signals: Ctrl+C
+// becomes a Ctrl+C event, which the control handler ignores, and Ctrl+Z
+// reaches the program as nothing at all.
+TEST(WineKeys, CtrlCAndCtrlZEndNothing) {
+  constexpr Key CTRL_Z{"Ctrl+Z", VTERM_KEY_NONE, U'z', VTERM_MOD_CTRL, 1, {26, 0}};
+  Session s;
+  ASSERT_TRUE(start_under_wine(s));
+  s.press_unseen(CTRL_C);
+  s.press_unseen(CTRL_Z);
+  s.press(DOWN);
+  ASSERT_TRUE(s.shows_model());
+  EXPECT_TRUE(s.term().running()) << s.term().exit_status().describe();
 }
 
 TEST(WineSave, AValueCommittedWithLeftIsSavedAndTheSiblingReadsIt) {
