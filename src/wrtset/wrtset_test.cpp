@@ -372,6 +372,9 @@ TEST(Program, RejectsABadFileInOneLine) {
       {"byte 32", with({{32, 2}}), ": byte 32 (reserved) holds 2, not 0"},
       {"byte 33", with({{33, 255}}), ": byte 33 (reserved) holds 255, not 0"},
       {"byte 34", with({{34, 1}}), ": byte 34 (reserved) holds 1, not 0"},
+      // Read in text mode (Windows' default) CR LF would be one byte and 0x1A the end of the file.
+      {"CR LF and 0x1A", with({{emulation, 0x0D}, {ram_usage, 0x0A}, {graphic_dir, 0x1A}}),
+       ": byte 0 (emulation) holds 13, which is not a code of its menu (2, 4)"},
       {"endless device", {}, ": is longer than 35 bytes"},
       {"missing", {}, ": cannot be read: No such file or directory"},
       {"folder", {}, ": cannot be read: Is a directory"},

@@ -6,7 +6,7 @@
 // What wine cannot show, and these tests therefore leave out:
 // - a new window size: wine reads the terminal's size once, at its start, and
 //   passes no later resize of the pty on as a buffer-size event;
-// - Ctrl+C, Ctrl+Z and Ctrl+\\ as keys: wine leaves the terminal's signal
+// - Ctrl+C, Ctrl+Z and Ctrl+\ as keys: wine leaves the terminal's signal
 //   keys on, so the terminal turns them into SIGINT (which wine passes on as
 //   a Ctrl+C event), SIGTSTP and SIGQUIT (which ends wine itself) before the
 //   program's raw input could see them;
