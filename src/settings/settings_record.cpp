@@ -55,7 +55,7 @@ std::string write_record_file(const std::string& path, const SettingsRecord& rec
       MoveFileExA(name.data(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     error = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR
-                                                                                                   : EACCES;
+                                                                                                  : EACCES;
   }
 #else
   if (error == 0 && fsync(fd) != 0) error = errno;

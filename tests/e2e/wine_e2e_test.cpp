@@ -67,9 +67,9 @@ std::string words_of(const std::string& output) {
   launch.argv = {"wine", program.string()};
   launch.env.emplace_back("WINEDEBUG", "-all");
   s.term().start(launch);
-  const pty::WaitResult up = s.term().wait_until(
-      [](const pty::PtyTerminal& t) { return row_containing(t, "MAIN MENU") != 0; }, WINE_START,
-      "the start-up screen");
+  const pty::WaitResult up =
+      s.term().wait_until([](const pty::PtyTerminal& t) { return row_containing(t, "MAIN MENU") != 0; },
+                          WINE_START, "the start-up screen");
   if (!up) return ::testing::AssertionFailure() << up.report;
   // wine's console turns the terminal's echo off on a schedule of its own,
   // at times after the first frame: a key sent before would be echoed, not read.
@@ -190,7 +190,9 @@ TEST(WineStartUp, AWindowTooSmallGetsTheNoticeAndNoMenus) {
   launch.env.emplace_back("WINEDEBUG", "-all");
   s.term().start(launch);
   const pty::WaitResult notice = s.term().wait_until(
-      [](const pty::PtyTerminal& t) { return row_containing(t, "Enlarge the window to 80x25 (now 60x20)") != 0; },
+      [](const pty::PtyTerminal& t) {
+        return row_containing(t, "Enlarge the window to 80x25 (now 60x20)") != 0;
+      },
       WINE_START, "the notice");
   ASSERT_TRUE(notice) << notice.report;
   EXPECT_EQ(row_containing(s.term(), "MAIN MENU"), 0) << s.term().dump();

@@ -15,9 +15,9 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey EXTENDED[] = {
-    {VK_UP, SCAN_UP},         {VK_DOWN, SCAN_DOWN},          {VK_LEFT, SCAN_LEFT},     {VK_RIGHT, SCAN_RIGHT},
-    {VK_HOME, SCAN_HOME},     {VK_END, SCAN_END},            {VK_PRIOR, SCAN_PAGE_UP}, {VK_NEXT, SCAN_PAGE_DOWN},
-    {VK_INSERT, SCAN_INSERT}, {VK_DELETE, SCAN_DELETE},      {VK_CLEAR, SCAN_KEYPAD_5}, {VK_F11, SCAN_F11},
+    {VK_UP, SCAN_UP},         {VK_DOWN, SCAN_DOWN},     {VK_LEFT, SCAN_LEFT},      {VK_RIGHT, SCAN_RIGHT},
+    {VK_HOME, SCAN_HOME},     {VK_END, SCAN_END},       {VK_PRIOR, SCAN_PAGE_UP},  {VK_NEXT, SCAN_PAGE_DOWN},
+    {VK_INSERT, SCAN_INSERT}, {VK_DELETE, SCAN_DELETE}, {VK_CLEAR, SCAN_KEYPAD_5}, {VK_F11, SCAN_F11},
     {VK_F12, SCAN_F12},
 };
 
@@ -40,7 +40,8 @@ std::string key_bytes(const KeyEvent& event) {
   // Alt and keypad digits give their character when Alt is let go.
   if (!event.down) {
     if (vk == VK_MENU && event.character != 0)
-      return event.character < 0x80 ? byte(static_cast<uint8_t>(event.character)) : character(event.character);
+      return event.character < 0x80 ? byte(static_cast<uint8_t>(event.character))
+                                    : character(event.character);
     return {};
   }
   for (const ExtendedKey& key : EXTENDED)

@@ -14,7 +14,7 @@ namespace vsw::windows {
 struct KeyEvent {
   bool down = true;
   uint16_t virtual_key = 0;
-  char16_t character = 0;  // UTF-16 code unit, 0 for none
+  char16_t character = 0;     // UTF-16 code unit, 0 for none
   uint32_t control_keys = 0;  // dwControlKeyState
 };
 

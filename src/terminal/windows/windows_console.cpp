@@ -99,9 +99,10 @@ std::string console_problem() {
 WindowsConsole::WindowsConsole() {
   input_ = GetStdHandle(STD_INPUT_HANDLE);
   user_screen_ = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (GetConsoleMode(input_, &found_input_mode_) == 0) throw std::runtime_error("the console input cannot be read");
-  screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (GetConsoleMode(input_, &found_input_mode_) == 0)
+    throw std::runtime_error("the console input cannot be read");
+  screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (screen_ == INVALID_HANDLE_VALUE) throw std::runtime_error("no screen buffer can be made");
   found_input = input_;
   found_screen = user_screen_;
@@ -225,7 +226,8 @@ void WindowsConsole::present(const Console& model) {
     drawn_ = true;
   }
   if (visible) {
-    const COORD place{static_cast<SHORT>(model.cursor_column() - 1), static_cast<SHORT>(model.cursor_row() - 1)};
+    const COORD place{static_cast<SHORT>(model.cursor_column() - 1),
+                      static_cast<SHORT>(model.cursor_row() - 1)};
     if (place.X != shown_cursor_place_.X || place.Y != shown_cursor_place_.Y) {
       SetConsoleCursorPosition(screen_, place);
       shown_cursor_place_ = place;
@@ -246,7 +248,8 @@ void WindowsConsole::show_too_small() {
   SetConsoleCursorInfo(screen_, &hidden);
   shown_cursor_ = 0;
   const int len = static_cast<int>(text.size());
-  const COORD place{static_cast<SHORT>(len < columns_ ? (columns_ - len) / 2 : 0), static_cast<SHORT>(rows_ / 2)};
+  const COORD place{static_cast<SHORT>(len < columns_ ? (columns_ - len) / 2 : 0),
+                    static_cast<SHORT>(rows_ / 2)};
   DWORD written = 0;
   WriteConsoleOutputCharacterA(screen_, text.data(),
                                static_cast<DWORD>(std::min(len, std::max(columns_ - place.X, 0))), place,
@@ -284,8 +287,9 @@ void WindowsConsole::wait_for_input(const Console& model) {
     for (DWORD i = 0; i < n; ++i) {
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      const std::string bytes = key_bytes({key.bKeyDown != 0, key.wVirtualKeyCode,
-                                           static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
+      const std::string bytes =
+          key_bytes({key.bKeyDown != 0, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+                     key.dwControlKeyState});
       for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat)
         for (const char b : bytes) keys_.push_back(static_cast<uint8_t>(b));
     }
