@@ -14,9 +14,11 @@
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -98,6 +100,22 @@ TEST(WineStartUp, ShowsTheConsolesScreenCellForCellInItsColours) {
   EXPECT_EQ(heading_cell.ch, U'M') << s.term().dump();
   EXPECT_EQ(heading_cell.fg, RED);
   EXPECT_EQ(heading_cell.bg, LIGHT_GREY);
+}
+
+TEST(WineStartUp, WithoutAConsoleSaysSoAndEndsWithStatusOne) {
+  const std::string command =
+      "WINEDEBUG=-all wine '" + (WINDOWS_PROGRAMS / "vswsetup.exe").string() + "' </dev/null 2>&1";
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string out;
+  char buffer[256];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
+  const int status = pclose(run);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("vswsetup: needs a console: standard input and output must be a console window"),
+            std::string::npos)
+      << out;
 }
 
 // Each step is one key, then the whole screen must match the console's.
