@@ -49,11 +49,12 @@ done
 # the tests: a server started per test costs seconds each.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 # A new prefix is set up first, and all that its set-up started has ended
-# before the tests begin.
+# before the tests begin; a server left running on it is stopped first.
+wineserver -k 2>/dev/null || true
 wine wineboot --init >/dev/null 2>&1
 wineserver -w
-wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p </dev/null >/dev/null 2>&1
 # The services a session of wine runs start with its first program, once:
 # programs started side by side on a server that has none can hang.
 wine cmd /c exit >/dev/null 2>&1
