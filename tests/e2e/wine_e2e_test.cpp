@@ -62,13 +62,17 @@ std::string words_of(const std::string& output) {
   return out;
 }
 
-// Starts `program` (vswsetup.exe of the Windows build, or a copy of it) under
-// wine and waits for its start-up screen.
-::testing::AssertionResult start_under_wine(Session& s, const fs::path& program) {
+// `program` (vswsetup.exe of the Windows build, or a copy of it) under wine.
+pty::Launch wine_launch(const Session& s, const fs::path& program) {
   pty::Launch launch = s.launch("/usr/bin:/bin");
   launch.argv = {"wine", program.string()};
   launch.env.emplace_back("WINEDEBUG", "-all");
-  s.term().start(launch);
+  return launch;
+}
+
+// Starts the program under wine and waits for its start-up screen.
+::testing::AssertionResult start_under_wine(Session& s, const fs::path& program) {
+  s.term().start(wine_launch(s, program));
   const pty::WaitResult up =
       s.term().wait_until([](const pty::PtyTerminal& t) { return row_containing(t, "MAIN MENU") != 0; },
                           WINE_START, "the start-up screen");
@@ -203,10 +207,7 @@ TEST(WineExit, EscapeKeepsTheProgramAndEnterEndsItWithStatusZero) {
 TEST(WineStartUp, AWindowTooSmallGetsTheNoticeAndNoMenus) {
   Session s;
   s.term().resize(60, 20);
-  pty::Launch launch = s.launch("/usr/bin:/bin");
-  launch.argv = {"wine", (WINDOWS_PROGRAMS / "vswsetup.exe").string()};
-  launch.env.emplace_back("WINEDEBUG", "-all");
-  s.term().start(launch);
+  s.term().start(wine_launch(s, WINDOWS_PROGRAMS / "vswsetup.exe"));
   const pty::WaitResult notice = s.term().wait_until(
       [](const pty::PtyTerminal& t) {
         return row_containing(t, "Enlarge the window to 80x25 (now 60x20)") != 0;
