@@ -2,6 +2,12 @@
 #   cmake --install <build> --prefix /usr/local
 #   (cd <build> && cpack -G DEB)      # in a Release build without sanitizers
 
+# The Windows build is shipped as a zip of its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 foreach(program vswsetup wrtset)

@@ -53,6 +53,9 @@ TEST(Save, TwiceInARowOverwritesWithTheLaterRecord) {
 }
 
 TEST(Save, ReplacesASymbolicLinkInsteadOfFollowingIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   InTempDir dir;
   { std::ofstream("target") << "keep me"; }
   fs::create_symlink("target", HANDOFF_FILE);

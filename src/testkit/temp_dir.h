@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,11 +21,26 @@ class TempDir {
   // Throws std::runtime_error when the folder cannot be made: a test must
   // never go on in some other folder.
   explicit TempDir(std::string_view prefix = "vsw") {
+#ifdef _WIN32
+    // mkdtemp's way, which Windows lacks: new names until one is free.
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    std::filesystem::path dir;
+    for (int tries = 0;; ++tries) {
+      dir = std::filesystem::temp_directory_path() /
+            (std::string(prefix) + "-" + std::to_string(names() % 1000000000));
+      std::error_code ec;
+      if (std::filesystem::create_directory(dir, ec)) break;
+      if (ec || tries == 100) throw std::runtime_error("no temporary folder could be made: " + dir.string());
+    }
+    path_ = std::filesystem::canonical(dir);
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("mkdtemp failed for " + pattern + ": " + std::strerror(errno));
     path_ = std::filesystem::canonical(pattern);
+#endif
   }
   ~TempDir() {
     std::error_code ec;

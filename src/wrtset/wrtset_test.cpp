@@ -379,12 +379,18 @@ TEST(Program, RejectsABadFileInOneLine) {
       // Without a writer: opening it must not wait for one.
       {"FIFO", {}, ": cannot be read: a FIFO, not a regular file"},
 #endif
+      // Read in text mode (Windows' default) CR LF would be one byte and 0x1A the end of the file.
+      {"CR LF and 0x1A", with({{emulation, 0x0D}, {ram_usage, 0x0A}, {graphic_dir, 0x1A}}),
+       ": byte 0 (emulation) holds 13, which is not a code of its menu (2, 4)"},
       {"missing", {}, ": cannot be read: No such file or directory"},
       {"folder", {}, ": cannot be read: Is a directory"},
   };
   InTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    if (std::string_view(c.what) == "endless device") continue;  // no /dev/zero, no symbolic links
+#endif
     fs::remove_all(HANDOFF_FILE);
     const std::string_view what = c.what;
     if (what == "folder") {
@@ -458,7 +464,12 @@ TEST(Program, ReadsTheFileItIsGiven) {
   // A name with a line break still gives one line.
   r = run_with({"two\nlines"});
   EXPECT_EQ(r.status, 1);
+#ifdef _WIN32
+  // Windows refuses such a name outright.
+  EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: Invalid argument\n");
+#else
   EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: No such file or directory\n");
+#endif
 }
 
 TEST(Program, CommandLine) {

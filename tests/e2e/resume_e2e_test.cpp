@@ -2,8 +2,8 @@
 // holds it, and a file that is no record is refused before the screen is taken.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Resume, BadFiles,
     ::testing::Values(BadFile{"Missing", "", false, "cannot be read"},
                       BadFile{"Folder", "", true, "cannot be read"},
-                      BadFile{"Short", image_of(DEFAULT_SETTINGS).substr(0, 34), false, "is 34 bytes long, not 35"},
+                      BadFile{"Short", image_of(DEFAULT_SETTINGS).substr(0, 34), false,
+                              "is 34 bytes long, not 35"},
                       BadFile{"Long", image_of(DEFAULT_SETTINGS) + "x", false, "is 36 bytes long, not 35"},
                       BadFile{"NotARowCode", with_byte(0, 3), false, "byte 0 (emulation) holds 3"},
                       BadFile{"Reserved", with_byte(33, 1), false, "byte 33 (reserved) holds 1"}),
