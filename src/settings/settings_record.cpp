@@ -75,7 +75,11 @@ int take_over(int, const std::string&) { return 0; }
 // rename() refuses to replace an existing file there.
 int replace(const char* from, const std::string& to) {
   if (MoveFileExA(from, to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  switch (GetLastError()) {
+  const DWORD failure = GetLastError();
+  // A folder there is refused as "access denied"; say what it is, as POSIX does.
+  const DWORD attributes = GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  switch (failure) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       return EACCES;

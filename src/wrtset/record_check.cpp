@@ -102,6 +102,12 @@ std::string check_file(const FileImage& image) {
 std::string read_file(const std::string& path, FileImage& image) {
   image = {};
   const int fd = open_for_reading(path);
+#ifdef _WIN32
+  // A folder cannot be opened there at all; say what it is, as POSIX does.
+  struct stat folder {};
+  if (fd < 0 && errno == EACCES && stat(path.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+    return kind_of(folder.st_mode);
+#endif
   if (fd < 0) return std::strerror(errno);
   std::string failure;
   struct stat st {};

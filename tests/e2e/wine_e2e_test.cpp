@@ -138,7 +138,7 @@ TEST(WineKeys, ArrowsAndEnterDoWhatTheyDoOnTheConsole) {
 // becomes a Ctrl+C event, which the control handler ignores, and Ctrl+Z
 // reaches the program as nothing at all.
 TEST(WineKeys, CtrlCAndCtrlZEndNothing) {
-  constexpr Key CTRL_Z{"Ctrl+Z", VTERM_KEY_NONE, U'z', VTERM_MOD_CTRL, 1, {26, 0}};
+  constexpr Key CTRL_Z{"Ctrl+Z", Key::Kind::character, U'z', true};
   Session s;
   ASSERT_TRUE(start_under_wine(s));
   s.press_unseen(CTRL_C);
