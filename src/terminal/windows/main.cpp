@@ -1,4 +1,4 @@
-// vswsetup for the Windows console. Command-line arguments are not read.
+// vswsetup for the Windows console.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "driver/setup.h"
 #include "screen/console.h"
 #include "settings/settings_record.h"
+#include "terminal/command_line.h"
 #include "terminal/windows/windows_console.h"
 
 namespace {
@@ -32,7 +33,10 @@ void put_own_folder_on_path() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Clicks are not read from the console: --no-mouse changes nothing here.
+  const vsw::Command command = vsw::read_command_line(argc, argv);
+  if (!command.run) return command.status;
   std::string problem = vsw::windows::console_problem();
   std::optional<vsw::windows::WindowsConsole> console;
   if (problem.empty()) {
@@ -51,7 +55,7 @@ int main() {
   try {
     vsw::Console con(*console);
     vsw::SettingsRecord record{};
-    status = vsw::run_setup(con, *console, record);
+    status = vsw::run_setup(con, *console, record, command.start);
     console->present(con);
   } catch (const vsw::windows::ConsoleSignal& signal) {
     status = 128 + signal.number;
