@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs what building (and, with --test, testing) needs, from Debian's
-# packages. Without root it prints the apt-get line to run instead.
+# Installs what building needs, from Debian's packages; with --test what
+# testing needs too, with --windows the cross compiler and wine of the
+# Windows build. Without root it prints the apt-get line to run instead.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format clang-tidy groff-base dpkg-dev file python3)
-fi
+for wanted in "$@"; do
+  case "$wanted" in
+    --test)
+      packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format clang-tidy groff-base dpkg-dev file python3)
+      ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
+    *)
+      echo "install-deps.sh: unknown option '$wanted' (--test, --windows)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

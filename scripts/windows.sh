@@ -12,24 +12,7 @@ e2e_build="${VSW_WINE_E2E_BUILD:-$root/build-wine-e2e}"
 
 # What the native build of the end-to-end tests needs, then the Windows side:
 # the cross compiler, GoogleTest's sources and wine.
-"$root/scripts/install-deps.sh" --test
-packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
-fi
+"$root/scripts/install-deps.sh" --test --windows
 
 cd "$root"
 cmake --preset windows >/dev/null

@@ -10,7 +10,7 @@ namespace vsw {
 struct Command {
   bool run = true;  // false: end at once with `status`
   int status = 0;
-  bool mouse = true;                       // clicks for the menus, where the terminal reports them
+  bool mouse = true;                        // clicks for the menus, where the terminal reports them
   SettingsRecord start = DEFAULT_SETTINGS;  // the record to start from
 };
 

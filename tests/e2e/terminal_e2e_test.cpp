@@ -31,28 +31,6 @@ constexpr const char* SIBLING_DONE = "fake sibling: done";
 const Keys TO_SAVE(6, DOWN);
 constexpr Area TOP_24_ROWS{1, 1, SCREEN_COLUMNS, SCREEN_ROWS - 1};
 
-std::vector<std::string> proc_stat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 2));
-  std::vector<std::string> fields;
-  for (std::string field; rest >> field;) fields.push_back(field);
-  return fields;
-}
-
-char process_state(pid_t pid) {
-  const std::vector<std::string> fields = proc_stat(pid);
-  return fields.empty() ? '?' : fields[0][0];
-}
-
-pid_t foreground_group(pid_t pid) {
-  const std::vector<std::string> fields = proc_stat(pid);
-  return fields.size() > 5 ? static_cast<pid_t>(std::stol(fields[5])) : -1;
-}
-
 // The program's whole output replayed on an emulator of our own, which
 // tells a cell in the terminal's default background from one set black.
 std::vector<std::string> cells_not_in_default_background(const std::string& output, int columns, int rows) {
@@ -334,7 +312,7 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
   ASSERT_TRUE(s.start(launch));
   pty::PtyTerminal& t = s.term();
   const pid_t shell = t.pid();
-  const pid_t job = foreground_group(shell);
+  const pid_t job = pty::foreground_group(shell);
   ASSERT_GT(job, 0);
   ASSERT_NE(job, shell);
   const struct JobGuard {
@@ -350,9 +328,9 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
                    WAIT, "the prompt's raw modes"));
 
   kill(-job, SIGTSTP);
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(job) == 'T'; }, WAIT,
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(job) == 'T'; }, WAIT,
                            "the utility to stop"));
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return process_state(shell) == 'T'; }, WAIT,
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(shell) == 'T'; }, WAIT,
                            "the shell to stop"));
   EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
 
