@@ -66,14 +66,14 @@ TEST(Clicks, DoWhatTheirKeysDo) {
   for (const Equivalent& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      const InputModel by_click(c.clicks);
-      const InputModel by_keys(typed(c.keys));
+      const Model by_click(c.clicks);
+      const Model by_keys(typed(c.keys));
       expect_runs_alike(by_click, by_keys, std::string(c.what) + " vs " + names(c.keys));
     }
     // The same state afterwards: the next keys act alike.
     const Keys next = DOWN + ENTER + LEFT;
-    const InputModel by_click(c.clicks + typed(next));
-    const InputModel by_keys(typed(c.keys + next));
+    const Model by_click(c.clicks + typed(next));
+    const Model by_keys(typed(c.keys + next));
     expect_runs_alike(by_click, by_keys, std::string(c.what) + ", then " + names(next));
   }
 }
@@ -81,10 +81,10 @@ TEST(Clicks, DoWhatTheirKeysDo) {
 TEST(Clicks, ValueClicksStoreTheirRows) {
   InTempDir dir;
   // The record as the table above cannot show it on its own: which bytes changed.
-  const InputModel page2(typed(TO_FONT_PAGE2) + click_on(FONT_PAGE2_MENU, 4) + typed(LEFT));
+  const Model page2(typed(TO_FONT_PAGE2) + click_on(FONT_PAGE2_MENU, 4) + typed(LEFT));
   EXPECT_EQ(page2.record[font_page1], MORE_ROW);
   EXPECT_EQ(page2.record[font_page2], 4);
-  const InputModel off_on(typed(ENTER + DOWN * 3 + ENTER) + click_on(OFF_ON_MENU, 4));
+  const Model off_on(typed(ENTER + DOWN * 3 + ENTER) + click_on(OFF_ON_MENU, 4));
   EXPECT_EQ(off_on.record[quiet_mode], 4);
 }
 
@@ -127,10 +127,10 @@ TEST(Clicks, OnNoItemChangeNothing) {
   for (const Elsewhere& c : cases) {
     SCOPED_TRACE(c.what);
     const Input click = clicked(c.column, c.row);
-    expect_runs_alike(InputModel(typed(c.before) + click), InputModel(typed(c.before)), c.what);
+    expect_runs_alike(Model(typed(c.before) + click), Model(typed(c.before)), c.what);
     // Nothing moved underneath either: not the highlight, not the menu in use.
     const Keys next = DOWN + ENTER + LEFT + DOWN + LEFT;
-    expect_runs_alike(InputModel(typed(c.before) + click + typed(next)), InputModel(typed(c.before + next)),
+    expect_runs_alike(Model(typed(c.before) + click + typed(next)), Model(typed(c.before + next)),
                       std::string(c.what) + ", then " + names(next));
   }
 }
@@ -148,14 +148,14 @@ TEST(Clicks, AnswerTheExitDialogOnItsWords) {
   };
   InTempDir dir;
   {
-    const InputModel dialog(typed(UP + ENTER));
+    const Model dialog(typed(UP + ENTER));
     ASSERT_EQ(text_at(dialog.con, 35, 21, 15), "\"Enter\" To Exit");
     ASSERT_EQ(text_at(dialog.con, 52, 21, 18), "\"Esc\" To Continue!");
   }
   for (const Target& t : targets) {
     SCOPED_TRACE(t.column);
-    const InputModel by_click(typed(UP + ENTER) + clicked(t.column, 21) + typed(DOWN));
-    const InputModel by_key(typed(UP + ENTER + t.key + DOWN));
+    const Model by_click(typed(UP + ENTER) + clicked(t.column, 21) + typed(DOWN));
+    const Model by_key(typed(UP + ENTER + t.key + DOWN));
     expect_runs_alike(by_click, by_key, names(t.key));
     EXPECT_EQ(by_click.ended, t.key.kind == Key::Kind::enter);
   }

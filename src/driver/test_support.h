@@ -40,7 +40,6 @@ inline std::string text_at(const Console& con, int col, int row, int len) {
 inline int steps(int from_row, int to_row) { return (to_row - from_row) / 2; }
 
 // What a user does with keyboard and mouse, in order: typed(DOWN) + click_on(...).
-using Input = std::vector<InputEvent>;
 inline Input operator+(Input a, const Input& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -64,51 +63,9 @@ inline Input wheel(Click::Button direction, int times = 1) {
   return in;
 }
 
-// A keyboard with a mouse: plays its events and ends the script as
-// ScriptedKeys does. A wait for a key drops the clicks before it, as a
-// terminal's key source does.
-class ScriptedInput : public KeySource {
- public:
-  explicit ScriptedInput(const Input& events) : events_(events.begin(), events.end()) {}
-  uint8_t next_key(const Console&) override {
-    while (!events_.empty() && std::holds_alternative<Click>(events_.front())) events_.pop_front();
-    return std::get<uint8_t>(take());
-  }
-  InputEvent next_event(const Console&) override { return take(); }
-
- private:
-  InputEvent take() {
-    if (events_.empty()) throw ScriptEnded{};
-    InputEvent e = events_.front();
-    events_.pop_front();
-    return e;
-  }
-  std::deque<InputEvent> events_;
-};
-
-// The utility run on scripted keys and clicks, as Model runs it on keys.
-struct InputModel {
-  explicit InputModel(const Input& script) : input(script) {
-    try {
-      status = run_setup(con, shell, record);
-      ended = true;
-    } catch (const ScriptEnded&) {
-    }
-  }
-  InputModel(const InputModel&) = delete;
-  InputModel& operator=(const InputModel&) = delete;
-
-  ScriptedInput input;
-  Console con{input};
-  RecordingShell shell;
-  SettingsRecord record{};
-  bool ended = false;
-  int status = -1;
-};
-
 // Fails unless the two runs ended alike, with the same record, the same
 // hand-offs and the same screen.
-inline void expect_runs_alike(const InputModel& got, const InputModel& want, const std::string& what) {
+inline void expect_runs_alike(const Model& got, const Model& want, const std::string& what) {
   EXPECT_EQ(got.ended, want.ended) << what;
   EXPECT_EQ(got.status, want.status) << what;
   EXPECT_EQ(got.record, want.record) << what;

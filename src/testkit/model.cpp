@@ -11,6 +11,20 @@ void RecordingShell::run(const char* command_line) {
 
 Model::Model(const Keys& script, const SettingsRecord& start) {
   add(keys, script);
+  run(start);
+}
+
+Model::Model(const Input& script, const SettingsRecord& start) {
+  for (const InputEvent& event : script) {
+    if (const auto* key = std::get_if<uint8_t>(&event))
+      keys.add({*key});
+    else
+      keys.add(std::get<Click>(event));
+  }
+  run(start);
+}
+
+void Model::run(const SettingsRecord& start) {
   try {
     status = run_setup(con, shell, record, start);
     ended = true;

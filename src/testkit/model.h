@@ -29,6 +29,9 @@ class RecordingShell : public Shell {
   std::vector<std::string> files;
 };
 
+// What a user does with keyboard and mouse, in order.
+using Input = std::vector<InputEvent>;
+
 // One run of the utility on a scripted keyboard, in the current folder (SAVE
 // writes its file there). After the constructor, `ended` tells whether the
 // program left through its shutdown path (with `status`) or stands at its
@@ -36,6 +39,8 @@ class RecordingShell : public Shell {
 struct Model {
   // From the defaults, or from `start` as a run given a saved record begins.
   explicit Model(const Keys& script, const SettingsRecord& start = DEFAULT_SETTINGS);
+  // The same with clicks among the keys, as a terminal with a mouse delivers them.
+  explicit Model(const Input& script, const SettingsRecord& start = DEFAULT_SETTINGS);
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 
@@ -47,6 +52,9 @@ struct Model {
   SettingsRecord record{};
   bool ended = false;
   int status = -1;
+
+ private:
+  void run(const SettingsRecord& start);
 };
 
 }  // namespace vsw::testkit
