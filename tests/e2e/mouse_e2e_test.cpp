@@ -188,6 +188,65 @@ TEST(Clicks, ElsewhereDoNothing) {
 }
 
 // ---------------------------------------------------------------------------
+// A window larger than the screen
+
+// The 80x25 run's screen, cell for cell, where the large window shows it.
+::testing::AssertionResult shows_shifted(pty::PtyTerminal& big, const pty::PtyTerminal& normal, int left,
+                                         int top) {
+  const auto same = [&](const pty::PtyTerminal& t) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+        const pty::ScreenCell c = t.cell(column + left, row + top);
+        const pty::ScreenCell n = normal.cell(column, row);
+        if (c.ch != n.ch || c.bg != n.bg || (c.ch != U' ' && c.fg != n.fg)) return false;
+      }
+    return true;
+  };
+  const pty::WaitResult result = big.wait_until(same, WAIT, "the 80x25 screen where the window centres it");
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.report << "\nthe 80x25 run:\n" << normal.dump();
+}
+
+// The window's cells around the screen are no menu's: a click lands on the
+// cell drawn there, not on the cell the same numbers name on an 80x25 screen.
+TEST(LargeWindow, ClicksLandOnTheCellsTheyPoint) {
+  constexpr int LEFT_MARGIN = 20;
+  constexpr int TOP_MARGIN = 7;
+  Session normal;
+  ASSERT_TRUE(normal.start());
+  Session s;
+  s.term().resize(SCREEN_COLUMNS + 2 * LEFT_MARGIN, SCREEN_ROWS + 2 * TOP_MARGIN + 1);
+  s.term().start(s.launch());
+  ASSERT_TRUE(shows_shifted(s.term(), normal.term(), LEFT_MARGIN, TOP_MARGIN)) << "at the start";
+  const auto in_window = [](LabelCell cell) {
+    return LabelCell{cell.column + LEFT_MARGIN, cell.row + TOP_MARGIN};
+  };
+  // Where each click lands in the window, and the keys it stands for.
+  const Step steps[] = {
+      {{}, label_cell(MAIN_MENU, COMMAND_ROW)},  // in the surround, where COMMAND stands on an 80x25 screen
+      {{}, label_cell(MAIN_MENU, FONT_ROW)},     // on the frame
+      {DOWN + ENTER, in_window(label_cell(MAIN_MENU, FONT_ROW))},
+      {DOWN + ENTER, in_window(label_cell(FONT_MENU, 6))},
+      {UP + ENTER, in_window(label_cell(FONT_PAGE1_MENU, MORE_ROW))},
+      {DOWN, LabelCell{2, 2}, WHEEL_DOWN},  // the wheel turns anywhere
+      {LEFT * 3 + DOWN * 6 + ENTER, in_window(label_cell(MAIN_MENU, EXIT_ROW))},
+      {ESCAPE, in_window(LabelCell{ESC_WORD_COLUMN, DIALOG_ROW})},
+  };
+  for (const Step& step : steps) {
+    s.term().send_bytes(sgr_click(step.button, step.at->column, step.at->row));
+    normal.press(step.keys);
+    ASSERT_TRUE(normal.shows_model());
+    ASSERT_TRUE(shows_shifted(s.term(), normal.term(), LEFT_MARGIN, TOP_MARGIN))
+        << "after " << step.describe();
+  }
+  // The same state underneath: the keys that follow act alike.
+  normal.press(Keys{DOWN, ENTER});
+  s.press(Keys{DOWN, ENTER});
+  ASSERT_TRUE(normal.shows_model());
+  EXPECT_TRUE(shows_shifted(s.term(), normal.term(), LEFT_MARGIN, TOP_MARGIN));
+}
+
+// ---------------------------------------------------------------------------
 // --no-mouse
 
 TEST(NoMouse, AsksForNoReportsAndTakesNoReportForKeys) {
