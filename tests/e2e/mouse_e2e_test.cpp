@@ -276,6 +276,49 @@ TEST(NoMouse, AsksForNoReportsAndTakesNoReportForKeys) {
   EXPECT_TRUE(gives_terminal_back(s.term()));
 }
 
+// A terminal whose entry names no mouse keys may not know the modes either:
+// it is sent none.
+TEST(NoMouse, OnATerminalWithoutMouseKeysNoModeIsSent) {
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.term = "vt100";
+  s.term().start(launch);
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  s.press(Keys{UP, ENTER});
+  ASSERT_TRUE(s.shows_text("To Exit"));
+  s.press(ENTER);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.code, 0) << status.describe();
+  const std::string& output = s.term().output_since_mark();
+  EXPECT_EQ(output.find(MOUSE_ON), std::string::npos);
+  EXPECT_EQ(output.find(SGR_ON), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// A stop that never happens
+
+// Started as a session of its own, the program is an orphaned process group,
+// whose stops the system discards: it gives the terminal away and takes it
+// back at once, and the reporting must be on again for the menus.
+TEST(DiscardedStop, TurnsTheReportingBackOn) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(take(s, typed(ENTER)));
+  s.term().mark();
+  const uint64_t before = pty::bytes_read(s.term().pid());
+  s.term().send_signal(SIGTSTP);
+  ASSERT_TRUE(s.term().wait_until(
+      [&](const pty::PtyTerminal& t) {
+        const std::string& output = t.output_since_mark();
+        return pty::bytes_read(t.pid()) > before && output.find(MOUSE_OFF) != std::string::npos &&
+               output.find(MOUSE_ON, output.rfind(MOUSE_OFF)) != std::string::npos;
+      },
+      WAIT, "the reporting off for the stop, then on again"));
+  ASSERT_TRUE(s.shows_model());
+  ASSERT_TRUE(take(s, click_on(COMMAND_MENU, 8, DOWN * 2 + ENTER)));
+}
+
 // ---------------------------------------------------------------------------
 // Endings
 
