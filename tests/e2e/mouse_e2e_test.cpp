@@ -65,14 +65,19 @@ Step typed(const Keys& keys) { return {keys, std::nullopt}; }
 Step click_on(const Menu& menu, int16_t row, const Keys& as) { return {as, label_cell(menu, row)}; }
 Step wheel(int button, const Keys& as) { return {as, LabelCell{40, 12}, button}; }
 
-// Does the step; the screen must then be the model's after the same keys.
-::testing::AssertionResult take(Session& s, const Step& step) {
+// Does the step: the model takes its keys either way.
+void act(Session& s, const Step& step) {
   if (step.at) {
     s.term().send_bytes(sgr_click(step.button, step.at->column, step.at->row));
     s.add_to_model(step.keys);
   } else {
     s.press(step.keys);
   }
+}
+
+// Does the step; the screen must then be the model's after the same keys.
+::testing::AssertionResult take(Session& s, const Step& step) {
+  act(s, step);
   ::testing::AssertionResult shown = s.shows_model();
   if (!shown) shown << "\nafter " << step.describe();
   return shown;
@@ -105,12 +110,7 @@ TEST_P(MouseRuns, GiveTheScreenAndTheRecordOfTheirKeys) {
 
   s.term().mark();
   const Step& save = run.steps.back();
-  if (save.at) {
-    s.term().send_bytes(sgr_click(save.button, save.at->column, save.at->row));
-    s.add_to_model(save.keys);
-  } else {
-    s.press(save.keys);
-  }
+  act(s, save);
   ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE)) << "after " << save.describe();
   ASSERT_TRUE(s.shows_model()) << "back from the sibling";
   EXPECT_EQ(s.sibling_run_count(), 1);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {typed(TO_FONT_PAGE1), click_on(FONT_PAGE1_MENU, MORE_ROW, UP + ENTER),
                                 click_on(FONT_PAGE2_MENU, 4, DOWN + LEFT),
                                 click_on(MAIN_MENU, SAVE_ROW, LEFT + LEFT + DOWN * 5 + ENTER)}},
-                      // SAVE from a value menu: each menu on the way back takes its highlighted value.
+                      // SAVE from a value menu, which takes its highlighted value on the way back.
                       MouseRun{"ParentMenuItemFromAValueMenu",
                                {typed(ENTER + ENTER + DOWN),
                                 click_on(MAIN_MENU, SAVE_ROW, LEFT + LEFT + DOWN * 6 + ENTER)}},
@@ -347,11 +347,7 @@ TEST_P(MouseEndings, TurnTheReportingOff) {
     ASSERT_TRUE(s.start());
     for (const Step& step : ending.steps) {
       if (Model(s.keys() + step.keys, {}).ended()) {
-        // The last step ends the program: nothing more to compare.
-        if (step.at)
-          t.send_bytes(sgr_click(step.button, step.at->column, step.at->row));
-        else
-          s.press(step.keys);
+        act(s, step);  // the last step ends the program: no screen to compare
         break;
       }
       ASSERT_TRUE(take(s, step));
