@@ -187,6 +187,18 @@ TEST(Clicks, ElsewhereDoNothing) {
   EXPECT_TRUE(s.term().running());
 }
 
+// Keys and reports that arrive in one read are taken in the order they came.
+TEST(Clicks, AmongKeysTypedAheadActInTheirOrder) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  const LabelCell character = label_cell(MAIN_MENU, CHARACTER_ROW);
+  const LabelCell code_page = label_cell(CHARACTER_MENU, 8);
+  s.term().send_bytes("\x1b[B" + sgr_click(LEFT_BUTTON, character.column, character.row) + "\x1b[B\x1b[B" +
+                      sgr_click(LEFT_BUTTON, code_page.column, code_page.row) + "\x1b[A");
+  s.add_to_model(DOWN + DOWN + ENTER + DOWN + DOWN + ENTER + UP);
+  EXPECT_TRUE(s.shows_model());
+}
+
 // ---------------------------------------------------------------------------
 // A window larger than the screen
 
