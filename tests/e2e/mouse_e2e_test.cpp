@@ -338,7 +338,8 @@ struct Ending {
   const char* name;
   std::vector<Step> steps;
   int signal = 0;      // sent from outside after the steps; 0 for none
-  int code = 0;        // the exit status
+  int code = 0;        // the exit status; -1 when it must die of `killed_by`
+  int killed_by = 0;   // 0 when it must exit
   bool small = false;  // started in a window too small for the menus, left with Escape
 };
 
@@ -369,6 +370,7 @@ TEST_P(MouseEndings, TurnTheReportingOff) {
   const pty::ExitStatus status = t.wait_exit(WAIT);
   ASSERT_TRUE(status.ended) << t.dump();
   EXPECT_EQ(status.code, ending.code) << status.describe();
+  EXPECT_EQ(status.signal, ending.killed_by) << status.describe();
   // The emulator keeps reporting after a reset, so the reset is looked for as bytes.
   const std::string& output = t.output_since_mark();
   ASSERT_NE(output.find(MOUSE_ON), std::string::npos) << "the reporting was never on";
@@ -378,16 +380,20 @@ TEST_P(MouseEndings, TurnTheReportingOff) {
   EXPECT_FALSE(fs::exists(s.work() / HANDOFF_FILE)) << "nothing is saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, MouseEndings,
-                         ::testing::Values(Ending{"Exit", {typed(UP + ENTER), typed(ENTER)}},
-                                           Ending{"ExitByClicks",
-                                                  {click_on(MAIN_MENU, EXIT_ROW, UP + ENTER),
-                                                   Step{ENTER, LabelCell{ENTER_WORD_COLUMN, DIALOG_ROW}}}},
-                                           Ending{"TildeInAValueMenu", {typed(ENTER + ENTER), typed(TILDE)}},
-                                           Ending{"Sigterm", {typed(ENTER + ENTER)}, SIGTERM, 128 + SIGTERM},
-                                           Ending{"Sighup", {typed(ENTER)}, SIGHUP, 128 + SIGHUP},
-                                           Ending{"TooSmallWindowEscape", {}, 0, 0, true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, MouseEndings,
+    ::testing::Values(Ending{"Exit", {typed(UP + ENTER), typed(ENTER)}},
+                      Ending{"ExitByClicks",
+                             {click_on(MAIN_MENU, EXIT_ROW, UP + ENTER),
+                              Step{ENTER, LabelCell{ENTER_WORD_COLUMN, DIALOG_ROW}}}},
+                      Ending{"TildeInAValueMenu", {typed(ENTER + ENTER), typed(TILDE)}},
+                      Ending{"Sigterm", {typed(ENTER + ENTER)}, SIGTERM, 128 + SIGTERM},
+                      Ending{"Sighup", {typed(ENTER)}, SIGHUP, 128 + SIGHUP},
+                      Ending{"SigintInTheExitDialog", {typed(UP + ENTER)}, SIGINT, 128 + SIGINT},
+                      // A crash gives the terminal back from its signal handler before it dies.
+                      Ending{"Sigsegv", {typed(DOWN + ENTER)}, SIGSEGV, -1, SIGSEGV},
+                      Ending{"TooSmallWindowEscape", {}, 0, 0, 0, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace vsw::e2e
