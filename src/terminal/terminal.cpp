@@ -48,12 +48,17 @@ constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 
 // What the menus act on of a mouse report: presses of the left button and
-// wheel steps at a known cell. Releases, moves and other buttons are nothing.
-std::optional<Click> click_of(const MouseEvent& event) {
+// wheel steps at a known cell of the window, whose screen stands at
+// `origin`. Releases, moves and other buttons are nothing, and so is a click
+// around the screen of a larger window; the wheel turns anywhere.
+std::optional<Click> click_of(const MouseEvent& event, Place origin) {
   if (!event.pressed || event.motion || event.column <= 0 || event.row <= 0) return std::nullopt;
-  Click click{.column = event.column, .row = event.row};
+  Click click{.column = event.column - origin.column, .row = event.row - origin.row};
+  const bool on_screen =
+      click.column >= 1 && click.column <= SCREEN_COLUMNS && click.row >= 1 && click.row <= SCREEN_ROWS;
   switch (event.button) {
     case MouseEvent::Button::left:
+      if (!on_screen) return std::nullopt;
       click.button = Click::Button::left;
       break;
     case MouseEvent::Button::wheel_up:
@@ -65,6 +70,8 @@ std::optional<Click> click_of(const MouseEvent& event) {
     default:
       return std::nullopt;
   }
+  click.column = std::clamp(click.column, 1, int{SCREEN_COLUMNS});
+  click.row = std::clamp(click.row, 1, int{SCREEN_ROWS});
   return click;
 }
 
@@ -115,7 +122,8 @@ Terminal::Terminal(bool mouse)
   leave_ = plain_text_ + (line_drawing ? caps.line_drawing_off : "") + tc_.alternate_off + tc_.show_cursor;
   // Clicks are reported while the menus are shown, and never after: every
   // way of leaving, signals included, sends leave_.
-  if (mouse && tc_.mouse) {
+  clicks_ = mouse && tc_.mouse;
+  if (clicks_) {
     enter_ += MOUSE_ON;
     leave_ = std::string(MOUSE_OFF) + leave_;
   }
@@ -257,8 +265,10 @@ uint8_t Terminal::next_key(const Console& model) {
 
 std::optional<InputEvent> Terminal::take_event() {
   // A report comes out only once the keys typed before it are taken.
+  // Without click reporting asked for, a report the terminal sends all the
+  // same (left on by another program) is nothing.
   while (const auto mouse = keys_.take_mouse())
-    if (const auto click = click_of(*mouse)) return *click;
+    if (const auto click = click_of(*mouse, origin_); click && clicks_) return *click;
   if (const auto key = keys_.take()) return *key;
   return std::nullopt;
 }

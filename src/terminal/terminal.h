@@ -70,6 +70,7 @@ class Terminal : public KeySource, public Shell {
   void wait_for_any_key();
 
   bool open_ = false;
+  bool clicks_ = false;  // click reporting asked for: clicks go to the menus
   bool utf8_;
   TerminalCapabilities tc_;
   Capabilities view_;   // tc_.screen placed where the 80x25 screen stands in the window

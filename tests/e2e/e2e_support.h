@@ -57,6 +57,8 @@ class Model {
   Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
   const Console& console() const { return model_->con; }
   bool ended() const { return model_->ended; }
+  // TEMP.FIL as each SAVE handed it to the sibling, in order.
+  const std::vector<std::string>& handed_off() const { return model_->shell.files; }
 
  private:
   std::unique_ptr<testkit::Model> model_;
@@ -114,6 +116,9 @@ class Session {
   void press(const Keys& keys);
   std::string press_unseen(const Key& key);
   const Keys& keys() const { return keys_; }
+  // Keys the model takes as pressed without sending them: for input sent
+  // otherwise (a click as raw bytes) that must act as those keys do.
+  void add_to_model(const Keys& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
   // Waits until `area` of the screen (and for the whole screen, the cursor's
   // visibility) equals the model after the same keys.
