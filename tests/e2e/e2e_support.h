@@ -113,6 +113,9 @@ class Session {
   std::string press(const Key& key);
   void press(const Keys& keys);
   std::string press_unseen(const Key& key);
+  // For bytes a test sends itself (in one write, in pieces, around a stop):
+  // the keys they must act as, which the model gets in their place.
+  void count_as(const Keys& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
   const Keys& keys() const { return keys_; }
 
   // Waits until `area` of the screen (and for the whole screen, the cursor's
