@@ -59,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LineEndings,
                              // LF is the control byte 10, which leads an extended key: 10 and
                              // "P" (80) are Down, as 0 and 80 are.
                              LineEnding{"LfLeadsAnExtendedKey", {}, "\nP", DOWN, ENTER},
-                             // The exit dialog takes Enter and Escape alone: an LF leaves nothing.
-                             LineEnding{"LfInTheExitDialogIsDropped", Keys{UP, ENTER}, "\n", {}, ESCAPE}),
+                             // The exit dialog takes Enter and Escape alone: an LF leaves
+                             // nothing. Right opens it, since an LF that follows Enter's CR
+                             // within the Escape gap would be the rest of a CR LF.
+                             LineEnding{"LfInTheExitDialogIsDropped", Keys{UP, RIGHT}, "\n", {}, ESCAPE}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Sequences split across reads
