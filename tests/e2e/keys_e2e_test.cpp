@@ -149,6 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitKey{"PageDownBeforeItsTilde", IN_VALUE_MENU, "\x1b[6", "~", PAGE_DOWN, UP}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A paste, all of it waiting before the program reads: its reads of a few
+// hundred bytes cut a sequence at most boundaries, and none of them may
+// cost a key. Both lengths fit the terminal's input buffer at once; two,
+// since keys lost in whole turns of the eight-item menu would not show.
+class Paste : public ::testing::TestWithParam<int> {};
+
+TEST_P(Paste, CutAtEveryReadLosesNoKey) {
+  const int downs = GetParam();
+  Session s;
+  ASSERT_TRUE(s.start());
+  std::string raw;
+  for (int i = 0; i < downs; ++i) raw += "\x1b[B";
+  s.term().send_bytes(raw);
+  s.count_as(DOWN * downs);
+  ASSERT_TRUE(s.shows_model());
+  s.press(ENTER);
+  EXPECT_TRUE(s.shows_model()) << "the menu of the item: nothing of the paste was left over";
+}
+
+INSTANTIATE_TEST_SUITE_P(OfDowns, Paste, ::testing::Values(900, 1201));
+
 // A sibling that outlives its shell
 
 // The process's pid, once `file` holds it.
