@@ -116,8 +116,9 @@ class Session {
   void press(const Keys& keys);
   std::string press_unseen(const Key& key);
   const Keys& keys() const { return keys_; }
-  // Keys the model takes as pressed without sending them: for input sent
-  // otherwise (a click as raw bytes) that must act as those keys do.
+  // Keys the model takes as pressed without sending them: for input a test
+  // sends otherwise (a click as raw bytes, bytes in pieces or around a stop)
+  // that must act as those keys do.
   void add_to_model(const Keys& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
   // Waits until `area` of the screen (and for the whole screen, the cursor's

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -155,7 +154,10 @@ namespace {
 // Fields of /proc/<pid>/stat after the command name: [0] is the state.
 std::vector<std::string> proc_stat(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One line. A process reaped between the open and the read fails the read
+  // (and getline, unlike a stream buffer iterator, does not throw for it): gone.
+  std::string all;
+  std::getline(in, all);
   const size_t name_end = all.rfind(')');
   std::vector<std::string> fields;
   if (name_end == std::string::npos) return fields;
