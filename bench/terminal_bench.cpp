@@ -515,11 +515,11 @@ std::string pad(std::string text, size_t width) {
 constexpr size_t LABEL_WIDTH = 40;
 constexpr size_t CELL_WIDTH = 24;
 
-void print_row(const std::string& label, const std::vector<std::string>& cells,
-               const std::string& target = {}) {
+void print_row(const std::string& label, const std::vector<std::string>& cells) {
   std::string line = pad("  " + label, LABEL_WIDTH);
-  for (const std::string& c : cells) line += pad(c, CELL_WIDTH);
-  std::cout << line << target << "\n";
+  // A cell wider than its column still keeps a space before the next.
+  for (const std::string& c : cells) line += pad(c + " ", CELL_WIDTH);
+  std::cout << line << "\n";
 }
 
 // What a peer's sample of a measure is.
