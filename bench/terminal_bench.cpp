@@ -759,7 +759,10 @@ int run(int argc, char** argv) {
 
   print_report(
       {options, ours, peers, floor, tight_plain, tight_rep, plain_checked, rep_checked, one_frame.size()});
-  return ours.failures == 0 && floor.failures == 0 ? 0 : 1;
+  // A peer's figure that could not be taken is as missing as ours.
+  const bool peers_ok =
+      std::all_of(peers.begin(), peers.end(), [](const Figures& p) { return p.failures == 0; });
+  return ours.failures == 0 && floor.failures == 0 && peers_ok ? 0 : 1;
 }
 
 }  // namespace
