@@ -2,20 +2,18 @@
 // console, the painters, the navigators and the driver in process.
 #include <benchmark/benchmark.h>
 
-#include "driver/setup.h"
+#include <string>
+#include <vector>
+
 #include "menus/catalog.h"
 #include "menus/menus.h"
 #include "screen/console.h"
 #include "screen/scripted_keys.h"
-#include "settings/settings_record.h"
+#include "testkit/keys.h"
+#include "testkit/model.h"
 
 namespace vsw {
 namespace {
-
-class NullShell : public Shell {
- public:
-  void run(const char*) override {}
-};
 
 // Keys go in batches, so that the end of a script (an exception) costs
 // little beside the keys themselves.
@@ -23,15 +21,8 @@ constexpr int BATCH = 1000;
 
 void StartUpToTheFirstKeyWait(benchmark::State& state) {
   for (auto _ : state) {
-    ScriptedKeys keys;
-    Console con(keys);
-    NullShell shell;
-    SettingsRecord record{};
-    try {
-      run_setup(con, shell, record);
-    } catch (const ScriptEnded&) {
-    }
-    benchmark::DoNotOptimize(con.cells().data());
+    const testkit::Model model(testkit::Keys{});
+    benchmark::DoNotOptimize(model.console().cells().data());
   }
 }
 BENCHMARK(StartUpToTheFirstKeyWait);
@@ -42,8 +33,10 @@ void HighlightMove(benchmark::State& state, const Menu& menu, int16_t start_row)
   Console con(keys);
   paint_menu(con, menu);
   const Window box = con.window();
+  const std::vector<uint8_t> downs = testkit::console_bytes(testkit::DOWN * BATCH);
+  const std::string batch(downs.begin(), downs.end());
   for (auto _ : state) {
-    for (int i = 0; i < BATCH; ++i) keys.add(keys::DOWN);
+    keys.add(batch);
     con.set_window(box.left, box.top, box.right, box.bottom);
     try {
       run_menu(con, menu, start_row);
@@ -63,7 +56,7 @@ void ExitConfirmationDeclined(benchmark::State& state) {
   ScriptedKeys keys;
   Console con(keys);
   for (auto _ : state) {
-    keys.add({KEY_ESCAPE});
+    testkit::add(keys, testkit::ESCAPE);
     run_exit(con);
     benchmark::DoNotOptimize(con.cells().data());
   }

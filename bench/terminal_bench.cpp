@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,16 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/setup.h"
 #include "harness/pty_terminal.h"
 #include "harness/scratch_dir.h"
 #include "pty_measure.h"
-#include "screen/cell_look.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
-#include "screen/scripted_keys.h"
-#include "settings/settings_record.h"
 #include "slow_link.h"
+#include "testkit/compare.h"
+#include "testkit/keys.h"
+#include "testkit/model.h"
+#include "testkit/terminal.h"
 #include "tight_encoding.h"
 
 #ifndef VSWSETUP_PATH
@@ -50,6 +48,11 @@ using namespace std::chrono_literals;
 using pty::Clock;
 using pty::milliseconds;
 using pty::PtyTerminal;
+using testkit::DOWN;
+using testkit::ENTER;
+using testkit::LEFT;
+using testkit::RIGHT;
+using testkit::UP;
 
 // Generous: a wait that times out is a fault, not a slow figure.
 constexpr milliseconds WAIT = 5s;
@@ -149,47 +152,9 @@ bool settle_on(PtyTerminal& term, milliseconds quiet, Figures& figures,
   return r.ok;
 }
 
-// --- The model: what the screen must show after some keys. ---------------
-
-class NullShell : public Shell {
- public:
-  void run(const char*) override {}
-};
-
-// The utility on the in-memory console, standing at its next key wait.
-class Model {
- public:
-  explicit Model(const std::vector<uint8_t>& key_bytes) {
-    for (const uint8_t b : key_bytes) script_.add({b});
-    NullShell shell;
-    SettingsRecord record{};
-    try {
-      run_setup(con_, shell, record);
-    } catch (const ScriptEnded&) {
-    }
-  }
-  const Console& console() const { return con_; }
-
- private:
-  ScriptedKeys script_;
-  Console con_{script_};
-};
-
-// Whether the terminal shows the console's cells; a blank shows no foreground.
+// Whether the terminal shows the console's cells, as the tests judge it.
 bool shows(const PtyTerminal& term, const Console& con) {
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      const Cell& want = con.cell(column, row);
-      const pty::ScreenCell got = term.cell(column, row);
-      if (got.bg != ((want.attr >> 4) & 7)) return false;
-      if (shows_blank(want.ch)) {
-        if (got.ch != U' ') return false;
-      } else if (got.ch != cp437_to_unicode(want.ch) || got.fg != (want.attr & 15)) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return testkit::shows(testkit::looks_of(term), con);
 }
 
 // Whether the emulator, fed `bytes` on a fresh screen, shows the console.
@@ -231,16 +196,6 @@ std::string directory_of(const std::string& file) {
 
 // --- One run of the utility. -----------------------------------------------
 
-struct Key {
-  VTermKey key;
-  std::initializer_list<uint8_t> bytes;  // as the console hands them to the menus
-};
-const Key DOWN{VTERM_KEY_DOWN, keys::DOWN};
-const Key RIGHT{VTERM_KEY_RIGHT, keys::RIGHT};
-const Key LEFT{VTERM_KEY_LEFT, keys::LEFT};
-const Key ENTER{VTERM_KEY_ENTER, {KEY_ENTER}};
-const Key ESC{VTERM_KEY_ESCAPE, {KEY_ESCAPE}};
-
 class OurRun {
  public:
   OurRun(const Options& options, const pty::ScratchDir& dir, Figures& figures)
@@ -264,7 +219,7 @@ class OurRun {
       if (!key(RIGHT, OPEN) || !key(LEFT, CLOSE)) return false;
     if (!key(LEFT) || !walk_to(4, 7, 8)) return false;  // EXIT
     for (int i = 0; i < options_.escapes; ++i)
-      if (!key(ENTER) || !key(ESC, ESCAPE)) return false;
+      if (!key(ENTER) || !key(testkit::ESCAPE, ESCAPE)) return false;
     if (!key(ENTER)) return false;
     return leave();
   }
@@ -279,7 +234,7 @@ class OurRun {
     const char* path = std::getenv("PATH");
     launch.path = directory_of(options_.program) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
     launch.env = {{"HOME", dir_.path().string()}};
-    shown_ = std::make_unique<Model>(keys_);
+    shown_ = std::make_unique<testkit::Model>(keys_);
     const Console& model = shown_->console();
     const auto t0 = Clock::now();
     term_.start(launch);
@@ -292,13 +247,13 @@ class OurRun {
 
   // Presses a key, waits for the model's screen and then for quiet; the
   // figure, when there is one, runs from the key to the repaint's last byte.
-  bool key(const Key& k, std::optional<Measure> measure = std::nullopt) {
-    keys_.insert(keys_.end(), k.bytes.begin(), k.bytes.end());
-    auto model = std::make_unique<Model>(keys_);
+  bool key(const testkit::Key& k, std::optional<Measure> measure = std::nullopt) {
+    keys_.push_back(k);
+    auto model = std::make_unique<testkit::Model>(keys_);
     const Console& after = model->console();
     term_.mark();
     const auto t0 = Clock::now();
-    term_.press(k.key);
+    testkit::press(term_, k);
     if (!settle([&](const PtyTerminal& t) { return shows(t, after); }, "the model's screen")) return false;
     if (measure) {
       const double ms = term_.bytes_since_mark() == 0 ? 0.0 : ms_between(t0, term_.last_output());
@@ -333,7 +288,7 @@ class OurRun {
   // Enter in the exit confirmation, with memory read until the end.
   bool leave() {
     term_.mark();
-    term_.press(ENTER.key);
+    testkit::press(term_, ENTER);
     bool ended = false;
     const long peak = peak_until_exit(term_, WAIT, ended);
     if (peak > 0) figures_.peak_kib.add(static_cast<double>(peak));
@@ -348,8 +303,8 @@ class OurRun {
   const pty::ScratchDir& dir_;
   Figures& figures_;
   PtyTerminal term_;
-  std::vector<uint8_t> keys_;
-  std::unique_ptr<Model> shown_;  // what the screen shows now
+  testkit::Keys keys_;
+  std::unique_ptr<testkit::Model> shown_;  // what the screen shows now
   std::string first_frame_;
 };
 
@@ -367,7 +322,7 @@ class PeerRun {
     int step = 1;
     for (int i = 0; i < options_.moves; ++i) {
       if (item + step < 0 || item + step >= static_cast<int>(PEER_ITEMS.size())) step = -step;
-      if (!move(step > 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP)) return false;
+      if (!move(step > 0 ? DOWN : UP)) return false;
       item += step;
     }
     return escape();
@@ -397,10 +352,10 @@ class PeerRun {
     return true;
   }
 
-  bool move(VTermKey key) {
+  bool move(const testkit::Key& key) {
     term_.mark();
     const auto t0 = Clock::now();
-    term_.press(key);
+    testkit::press(term_, key);
     if (!settle([](const PtyTerminal& t) { return t.bytes_since_mark() > 0; }, "a repaint")) return false;
     figures_.add(MAIN_MOVE,
                  {ms_between(t0, term_.last_output()), term_.bytes_since_mark(), term_.output_since_mark()});
@@ -412,7 +367,7 @@ class PeerRun {
     const long before = peak_resident_kib(term_.pid());
     term_.mark();
     const auto t0 = Clock::now();
-    term_.press(VTERM_KEY_ESCAPE);
+    testkit::press(term_, testkit::ESCAPE);
     bool ended = false;
     const long peak = std::max(before, peak_until_exit(term_, WAIT, ended));
     if (peak > 0) figures_.peak_kib.add(static_cast<double>(peak));
@@ -497,7 +452,7 @@ bool cpu_per_key(const Options& options, const pty::Launch& launch, Figures& fig
   for (int i = 0; i < options.presses; ++i) {
     const bool down = i % 2 == 0;
     term.mark();
-    term.press(down ? VTERM_KEY_DOWN : VTERM_KEY_UP);
+    testkit::press(term, down ? DOWN : UP);
     const pty::WaitResult r =
         term.wait_until([&](const PtyTerminal& t) { return repainted(t, down); }, WAIT, "a repaint");
     if (!r) {
@@ -560,11 +515,11 @@ std::string pad(std::string text, size_t width) {
 constexpr size_t LABEL_WIDTH = 40;
 constexpr size_t CELL_WIDTH = 24;
 
-void print_row(const std::string& label, const std::vector<std::string>& cells,
-               const std::string& target = {}) {
+void print_row(const std::string& label, const std::vector<std::string>& cells) {
   std::string line = pad("  " + label, LABEL_WIDTH);
-  for (const std::string& c : cells) line += pad(c, CELL_WIDTH);
-  std::cout << line << target << "\n";
+  // A cell wider than its column still keeps a space before the next.
+  for (const std::string& c : cells) line += pad(c + " ", CELL_WIDTH);
+  std::cout << line << "\n";
 }
 
 // What a peer's sample of a measure is.
@@ -736,7 +691,7 @@ int run(int argc, char** argv) {
   const Options options = parse(argc, argv);
   const pty::ScratchDir dir("vsw-bench");
 
-  const Model start_screen({});
+  const testkit::Model start_screen(testkit::Keys{});
   const std::string tight_plain = tight_encoding(start_screen.console(), false);
   const std::string tight_rep = tight_encoding(start_screen.console(), true);
   const bool plain_checked = emulator_shows(tight_plain, start_screen.console());
@@ -762,10 +717,8 @@ int run(int argc, char** argv) {
   }
 
   // The floor program's frames: the byte-minimal ones for this terminal, which has rep.
-  const Model one_down(std::vector<uint8_t>(keys::DOWN.begin(), keys::DOWN.end()));
-  std::vector<uint8_t> typed;
-  for (int i = 0; i < TYPED_AHEAD; ++i) typed.insert(typed.end(), keys::DOWN.begin(), keys::DOWN.end());
-  const Model typed_ahead(typed);
+  const testkit::Model one_down(DOWN);
+  const testkit::Model typed_ahead(DOWN * TYPED_AHEAD);
   const FloorFiles per_key =
       floor_files(dir, "key", tight_rep, tight_update(start_screen.console(), one_down.console(), true));
   const std::string one_frame = tight_update(start_screen.console(), typed_ahead.console(), true);
@@ -806,7 +759,10 @@ int run(int argc, char** argv) {
 
   print_report(
       {options, ours, peers, floor, tight_plain, tight_rep, plain_checked, rep_checked, one_frame.size()});
-  return ours.failures == 0 && floor.failures == 0 ? 0 : 1;
+  // A peer's figure that could not be taken is as missing as ours.
+  const bool peers_ok =
+      std::all_of(peers.begin(), peers.end(), [](const Figures& p) { return p.failures == 0; });
+  return ours.failures == 0 && floor.failures == 0 && peers_ok ? 0 : 1;
 }
 
 }  // namespace

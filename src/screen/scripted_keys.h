@@ -54,14 +54,4 @@ class ScriptedKeys : public KeySource {
   size_t waits_ = 0;
 };
 
-// Extended keys as the console delivers them: a lead byte 0, then the scan
-// code. Kept for the benchmarks until they move to the test kit's vocabulary
-// (testkit/keys.h), which every test and tool uses.
-namespace keys {
-inline constexpr std::initializer_list<uint8_t> UP = {0, SCAN_UP};
-inline constexpr std::initializer_list<uint8_t> DOWN = {0, SCAN_DOWN};
-inline constexpr std::initializer_list<uint8_t> LEFT = {0, SCAN_LEFT};
-inline constexpr std::initializer_list<uint8_t> RIGHT = {0, SCAN_RIGHT};
-}  // namespace keys
-
 }  // namespace vsw
