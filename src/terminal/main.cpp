@@ -1,5 +1,6 @@
 // vswsetup: the printer set-up utility on the terminal it was started from.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -40,3 +41,15 @@ int main(int argc, char** argv) {
   terminal->close();
   return status;
 }
+
+// An exception that nothing catches ends the program as a crash does (the
+// terminal is given back by the abort signal's handler). The C++ runtime's
+// own handler would name the exception through its demangler, 40 KB of code
+// that a static build would otherwise carry and page in.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  static constexpr char MESSAGE[] = "vswsetup: ended by an unexpected error\n";
+  [[maybe_unused]] const auto written = std::fwrite(MESSAGE, 1, sizeof MESSAGE - 1, stderr);
+  std::abort();
+}
+}  // namespace __gnu_cxx

@@ -202,7 +202,12 @@ class Encoder {
         std::ranges::find_if(runs, [&](const auto& run) { return serves(state_.pen, look(run.first).pen); });
     if (suited != runs.end()) std::rotate(runs.begin(), suited, suited + 1);
 
+    // Sized once: grown by doubling, a whole screen's worth would leave a
+    // trail of freed blocks behind in the heap.
+    size_t written = 0;
+    for (const auto& [first, end] : runs) written += static_cast<size_t>(end - first);
     std::vector<int> order;
+    order.reserve(written);
     for (const auto& [first, end] : runs)
       for (int i = first; i < end; ++i) order.push_back(i);
     // For each written cell, the next written cell with a foreground of its own.
