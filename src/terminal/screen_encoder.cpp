@@ -202,18 +202,16 @@ class Encoder {
         std::ranges::find_if(runs, [&](const auto& run) { return serves(state_.pen, look(run.first).pen); });
     if (suited != runs.end()) std::rotate(runs.begin(), suited, suited + 1);
 
-    // Sized once: grown by doubling, a whole screen's worth would leave a
-    // trail of freed blocks behind in the heap.
+    // For each written cell, in writing order, the next written cell with a
+    // foreground of its own.
     size_t written = 0;
     for (const auto& [first, end] : runs) written += static_cast<size_t>(end - first);
-    std::vector<int> order;
-    order.reserve(written);
-    for (const auto& [first, end] : runs)
-      for (int i = first; i < end; ++i) order.push_back(i);
-    // For each written cell, the next written cell with a foreground of its own.
-    std::vector<int> next_glyph(order.size() + 1, -1);
-    for (size_t k = order.size(); k-- > 0;)
-      next_glyph[k] = loose(look(order[k]).pen) ? next_glyph[k + 1] : order[k];
+    std::vector<int> next_glyph(written + 1, -1);
+    for (size_t k = written, r = runs.size(); r-- > 0;)
+      for (int i = runs[r].second; i-- > runs[r].first;) {
+        --k;
+        next_glyph[k] = loose(look(i).pen) ? next_glyph[k + 1] : i;
+      }
 
     size_t k = 0;
     for (const auto& [first, end] : runs) {
