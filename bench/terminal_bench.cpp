@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
-#include "harness/scratch_dir.h"
 #include "pty_measure.h"
 #include "screen/console.h"
 #include "slow_link.h"
 #include "testkit/compare.h"
 #include "testkit/keys.h"
 #include "testkit/model.h"
+#include "testkit/temp_dir.h"
 #include "testkit/terminal.h"
 #include "tight_encoding.h"
 
@@ -198,7 +198,7 @@ std::string directory_of(const std::string& file) {
 
 class OurRun {
  public:
-  OurRun(const Options& options, const pty::ScratchDir& dir, Figures& figures)
+  OurRun(const Options& options, const testkit::TempDir& dir, Figures& figures)
       : options_(options), dir_(dir), figures_(figures) {}
 
   // Start-up, the three menus, the value menu's door, the exit confirmation
@@ -300,7 +300,7 @@ class OurRun {
   }
 
   const Options& options_;
-  const pty::ScratchDir& dir_;
+  const testkit::TempDir& dir_;
   Figures& figures_;
   PtyTerminal term_;
   testkit::Keys keys_;
@@ -312,7 +312,7 @@ class OurRun {
 
 class PeerRun {
  public:
-  PeerRun(const Options& options, const std::string& program, const pty::ScratchDir& dir, Figures& figures)
+  PeerRun(const Options& options, const std::string& program, const testkit::TempDir& dir, Figures& figures)
       : options_(options), program_(program), dir_(dir), figures_(figures) {}
 
   bool run() {
@@ -386,14 +386,14 @@ class PeerRun {
 
   const Options& options_;
   const std::string& program_;
-  const pty::ScratchDir& dir_;
+  const testkit::TempDir& dir_;
   Figures& figures_;
   PtyTerminal term_;
 };
 
 // --- The floor program and the figures beyond single keys. ------------------
 
-std::string write_file(const pty::ScratchDir& dir, const std::string& name, const std::string& bytes) {
+std::string write_file(const testkit::TempDir& dir, const std::string& name, const std::string& bytes) {
   std::string path = (dir.path() / name).string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) throw std::runtime_error("cannot write " + path);
@@ -410,14 +410,14 @@ struct FloorFiles {
   size_t repaint_size = 0;
 };
 
-FloorFiles floor_files(const pty::ScratchDir& dir, const std::string& tag, const std::string& first,
+FloorFiles floor_files(const testkit::TempDir& dir, const std::string& tag, const std::string& first,
                        const std::string& repaint) {
   return {write_file(dir, tag + "-first", first), write_file(dir, tag + "-repaint", repaint), first.size(),
           repaint.size()};
 }
 
 // One start of the floor program: its first frame, then its memory as it ends.
-bool floor_start(const Options& options, const pty::ScratchDir& dir, const FloorFiles& files,
+bool floor_start(const Options& options, const testkit::TempDir& dir, const FloorFiles& files,
                  Figures& figures) {
   PtyTerminal term;
   pty::Launch launch;
@@ -469,7 +469,7 @@ bool cpu_per_key(const Options& options, const pty::Launch& launch, Figures& fig
   return true;
 }
 
-void slow_link(const std::vector<std::string>& argv, const pty::ScratchDir& dir, Figures& figures,
+void slow_link(const std::vector<std::string>& argv, const testkit::TempDir& dir, Figures& figures,
                const std::function<bool(const PtyTerminal&)>& started,
                const std::function<bool(const PtyTerminal&)>& done) {
   std::string keys;
@@ -689,7 +689,7 @@ Options parse(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   const Options options = parse(argc, argv);
-  const pty::ScratchDir dir("vsw-bench");
+  const testkit::TempDir dir("vsw-bench");
 
   const testkit::Model start_screen(testkit::Keys{});
   const std::string tight_plain = tight_encoding(start_screen.console(), false);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
-#include "harness/scratch_dir.h"
 #include "screen/console.h"
 #include "testkit/compare.h"
 #include "testkit/keys.h"
@@ -135,7 +134,7 @@ class Session {
   pty::PtyTerminal& term() { return term_; }
 
  private:
-  pty::ScratchDir sandbox_{"vsw-e2e"};
+  testkit::TempDir sandbox_{"vsw-e2e"};
   std::filesystem::path work_;
   std::filesystem::path bin_;
   Fixture fixture_;

@@ -20,7 +20,7 @@
 
 #include "driver/setup.h"
 #include "e2e/e2e_support.h"
-#include "harness/scratch_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace vsw::e2e {
 namespace {
@@ -425,7 +425,7 @@ TEST(ScreenReaderCursor, StandsOnTheExitDialogsText) {
 // A terminal that can show no attribute shows the cursor on the highlight.
 TEST(ScreenReaderCursor, ShownOnATerminalWithoutAttributes) {
   Session s;
-  const pty::ScratchDir database("vsw-terminfo");
+  const testkit::TempDir database("vsw-terminfo");
   const fs::path source = database.path() / "plain.src";
   std::ofstream(source)
       << "vsw-plain|a terminal that places its cursor and nothing more,\n"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "harness/scratch_dir.h"
+#include "testkit/temp_dir.h"
 
 namespace vsw::pty {
 namespace {
@@ -141,8 +141,8 @@ TEST(PtyTerminal, StartsInCookedModeAndReadsTheModesAsTheyAreNow) {
 }
 
 TEST(PtyTerminal, RunsTheProgramInItsOwnSessionWithTheGivenPlaceAndEnvironment) {
-  const ScratchDir tools("vsw-tools");
-  const ScratchDir work("vsw-work");
+  const testkit::TempDir tools("vsw-tools");
+  const testkit::TempDir work("vsw-work");
   tools.write("show-env",
               "#!/bin/sh\n"
               "pwd -P\n"
