@@ -75,7 +75,8 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
   paint_menu(con, *menu);
   int16_t row = menu->items.front().row;
   for (;;) {
-    const int16_t result = run_menu(con, *menu, row, &main);
+    // F1 on a setting says its default too, which only the settings table knows.
+    const int16_t result = run_menu(con, *menu, row, &main, setting_help);
     if (result == PREVIOUS_MENU) {
       con.set_window(MAIN_AREA);
       return Outcome::main_menu;

@@ -115,10 +115,9 @@ TEST(Help, TheBoxPutsBackAWindowAndAttributeLeftByALeftCommit) {
 TEST(Help, EveryTextFitsTheBoxWhole) {
   // A text longer than the box has room for would lose its end, the default
   // above all.
-  help_text = setting_help;
   for (const Menu* menu : MENUS)
     for (const MenuItem& i : menu->items) {
-      const std::string text = help_text(*menu, i.row);
+      const std::string text = setting_help(*menu, i.row);
       size_t lines = 0;
       size_t start = 0;
       for (;;) {

@@ -1,7 +1,5 @@
 #include "driver/setup.h"
 
-#include "driver/help.h"
-#include "menus/help.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -51,7 +49,6 @@ void shut_down(Console& con) {
 int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
   record = start;
   last_choice = 0;
-  help_text = setting_help;
   try {
     start_up(con);
     int16_t resume = COMMAND_ROW;

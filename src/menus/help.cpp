@@ -51,16 +51,14 @@ std::string item_help(const Menu& menu, int16_t row) {
   return {};
 }
 
-HelpText help_text = item_help;
-
-void show_help(Console& con, const Menu& menu, int16_t row) {
+void show_help(Console& con, const Menu& menu, int16_t row, HelpText text) {
   const Console::Snapshot before = con.snapshot();
   draw_dialog_box(con);
   con.set_foreground(BLACK);
   const char* label = label_of(menu, row);
   write_centred(con, TITLE_ROW, trimmed(label != nullptr ? label : ""));
   int16_t line_row = FIRST_TEXT_ROW;
-  for (const std::string& line : help_lines(help_text(menu, row))) {
+  for (const std::string& line : help_lines(text(menu, row))) {
     con.move_cursor(TEXT_COLUMN, line_row++);
     if (line_row == FIRST_TEXT_ROW + 1) con.focus_here();  // a screen reader reads the text
     con.write_formatted("%s", line.c_str());

@@ -25,15 +25,14 @@ inline constexpr size_t HELP_TEXT_LINES = 13;
 // What F1 shows about a menu's item: paragraphs split by '\n'.
 using HelpText = std::string (*)(const Menu& menu, int16_t row);
 // The item's own text from the catalogue, or nothing for a row it lacks.
+// The catalogue alone knows no defaults: the driver's own text adds a
+// setting's default and is handed to the category navigators.
 std::string item_help(const Menu& menu, int16_t row);
-// What the navigators show. The catalogue alone knows no defaults, so the
-// driver puts its own here, which adds a setting's default to the item's text.
-extern HelpText help_text;
 
-// Shows the help box for `row` of `menu`, waits for one key (an extended key
-// is its lead byte and its scan code), drops it and puts the screen back as
-// it was, window, attribute and cursor included.
-void show_help(Console& con, const Menu& menu, int16_t row);
+// Shows the help box with `text` for `row` of `menu`, waits for one key (an
+// extended key is its lead byte and its scan code), drops it and puts the
+// screen back as it was, window, attribute and cursor included.
+void show_help(Console& con, const Menu& menu, int16_t row, HelpText text = item_help);
 
 // `text` in at most `max_lines` lines of at most `width` characters, each
 // broken at its last blank that fits, or inside a word longer than a line;

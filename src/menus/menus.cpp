@@ -95,7 +95,7 @@ void paint_menu(Console& con, const Menu& menu) {
   }
 }
 
-int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath) {
+int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath, HelpText help) {
   const bool value = menu.kind == MenuKind::value;
   int16_t row = known_row(menu, start_row);
   const auto on_more = [&] { return menu.has_more && row == MORE_ROW; };
@@ -149,7 +149,7 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMe
       if (value) last_choice = static_cast<uint16_t>(row);
       return PREVIOUS_MENU;
     } else if (scan == SCAN_HELP) {
-      show_help(con, menu, row);
+      show_help(con, menu, row, help);
     }
   }
 }

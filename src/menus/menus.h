@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "menus/catalog.h"
+#include "menus/help.h"
 #include "screen/console.h"
 
 namespace vsw {
@@ -39,6 +40,7 @@ void paint_menu(Console& con, const Menu& menu);
 // A left click on an item chooses it as the keys would; on an item of a menu
 // in `beneath`, it steps back as Left does and leaves the click to the
 // navigator run next. The wheel moves the highlight as Up and Down do.
-int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath = nullptr);
+int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath = nullptr,
+                 HelpText help = item_help);
 
 }  // namespace vsw
