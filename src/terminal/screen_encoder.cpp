@@ -537,10 +537,10 @@ class Encoder {
 }  // namespace
 
 GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
-  GlyphTable table;
+  auto glyphs = std::make_shared<std::array<Glyph, 256>>();
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    Glyph& g = table.glyphs_[static_cast<size_t>(b)];
+    Glyph& g = (*glyphs)[static_cast<size_t>(b)];
     const char32_t ch = cp437_to_unicode(byte);
     if (shows_blank(byte)) {
       g.bytes.assign(1, ' ');
@@ -558,8 +558,10 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs) {
       }
       if (g.bytes.empty()) g.bytes = std::string(1, cp437_to_ascii(byte));
     }
-    table.uses_line_drawing_ = table.uses_line_drawing_ || g.line_drawing;
   }
+  GlyphTable table;
+  table.uses_line_drawing_ = std::ranges::any_of(*glyphs, [](const Glyph& g) { return g.line_drawing; });
+  table.glyphs_ = std::move(glyphs);
   return table;
 }
 

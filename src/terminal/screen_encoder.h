@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,16 +43,19 @@ GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
 
 // The glyph of each code page 437 byte on one terminal, and whether any of
 // them needs the line-drawing set: worked out once, as every frame asks.
+// Copies share one table: a terminal keeps its capabilities twice (as they
+// are, and placed where the screen stands in a larger window).
 class GlyphTable {
  public:
-  const Glyph& operator[](size_t byte) const { return glyphs_[byte]; }
-  auto begin() const { return glyphs_.begin(); }
-  auto end() const { return glyphs_.end(); }
+  GlyphTable() : glyphs_(std::make_shared<std::array<Glyph, 256>>()) {}
+  const Glyph& operator[](size_t byte) const { return (*glyphs_)[byte]; }
+  auto begin() const { return glyphs_->cbegin(); }
+  auto end() const { return glyphs_->cend(); }
   bool uses_line_drawing() const { return uses_line_drawing_; }
 
  private:
   friend GlyphTable make_glyph_table(bool utf8, std::string_view line_drawing_pairs);
-  std::array<Glyph, 256> glyphs_;
+  std::shared_ptr<const std::array<Glyph, 256>> glyphs_;
   bool uses_line_drawing_ = false;
 };
 
