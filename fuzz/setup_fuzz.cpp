@@ -3,7 +3,6 @@
 // read no key after the input has closed, leave a record whose bytes its
 // menus offer, and never touch the frame, the title or the key legend while
 // it waits for a key.
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "driver/settings_table.h"
 #include "driver/setup.h"
 #include "screen/draw.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 
@@ -242,32 +244,24 @@ struct Totals {
   unsigned long long key_bytes = 0;
 };
 Totals totals;
-std::string work_dir;
+// Where SAVE writes its hand-off file: one private folder per process, made
+// before the first run and removed, with what SAVE left in it, at the end.
+std::optional<vsw::testkit::TempDir> work_dir;
 
-// Where SAVE writes its hand-off file: one private directory per process,
-// made before the first run and removed with what SAVE left in it.
 void enter_work_dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vsw-setup-fuzz.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr)
-    fail("cannot make a working directory %s: %s", pattern.c_str(), strerror(errno));
-  work_dir = name.data();
-  if (chdir(work_dir.c_str()) != 0) fail("cannot enter %s: %s", work_dir.c_str(), strerror(errno));
+  try {
+    work_dir.emplace("vsw-setup-fuzz");
+  } catch (const std::exception& e) {
+    fail("cannot make a working directory: %s", e.what());
+  }
+  if (chdir(work_dir->path().c_str()) != 0)
+    fail("cannot enter %s: %s", work_dir->path().c_str(), strerror(errno));
 }
 
 void leave_work_dir() {
-  if (work_dir.empty()) return;
-  if (DIR* dir = opendir(work_dir.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == vsw::HANDOFF_FILE || name.starts_with(".TEMP.FIL."))
-        unlink((work_dir + "/" + entry->d_name).c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(work_dir.c_str());
+  if (!work_dir) return;
+  [[maybe_unused]] const int left = chdir("/");
+  work_dir.reset();
 }
 
 void report_totals() {
@@ -339,7 +333,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only a process that runs inputs moves: one that merely starts others
   // (-jobs, -fork) keeps its logs where it was started.
-  if (work_dir.empty()) enter_work_dir();
+  if (!work_dir) enter_work_dir();
 
   FuzzKeys keys(data, size);
   Console con(keys);
