@@ -4,6 +4,14 @@
 #include "screen/draw.h"
 
 namespace vsw {
+
+std::string command_failure(const char* command_line, int code) {
+  if (code == 0) return {};
+  if (code == -1) return std::string(command_line) + " could not be run. Press any key to return.";
+  return std::string(command_line) + " ended with status " + std::to_string(code) +
+         ". Press any key to return.";
+}
+
 namespace {
 
 constexpr const char* TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";

@@ -20,6 +20,11 @@ class Shell {
 
 inline constexpr const char* SIBLING_COMMAND = "WRTSET.EXE";
 
+// What a shell says after `command_line` ended with `code` (its exit status,
+// 128 + N after signal N, -1 when it could not be started), before it waits
+// for a key: empty after a good run, which comes back at once.
+std::string command_failure(const char* command_line, int code);
+
 // Windows the driver leaves behind for the next painter or navigator.
 inline constexpr Window WHOLE_SCREEN = {1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
 // The main menu's area as the main loop resumes it after a category or a SAVE.

@@ -383,12 +383,7 @@ void Terminal::run(const char* command_line) {
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);
-  std::string message;
-  if (code == -1)
-    message = std::string(command_line) + " could not be run. Press any key to return.";
-  else if (code != 0)
-    message = std::string(command_line) + " ended with status " + std::to_string(code) +
-              ". Press any key to return.";
+  const std::string message = command_failure(command_line, code);
   signals_.stops_at_once(false);
   if (!message.empty()) {
     // A line of blanks, then back to its start: the message starts a line of

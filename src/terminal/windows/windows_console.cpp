@@ -309,12 +309,7 @@ void WindowsConsole::run(const char* command_line) {
   // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
   const int status = std::system(command_line);
   FlushConsoleInputBuffer(input_);
-  std::string message;
-  if (status == -1)
-    message = std::string(command_line) + " could not be run. Press any key to return.";
-  else if (status != 0)
-    message = std::string(command_line) + " ended with status " + std::to_string(status) +
-              ". Press any key to return.";
+  const std::string message = command_failure(command_line, status);
   if (!message.empty()) {
     // The message starts a line of its own even when the command's output did not end its last line.
     CONSOLE_SCREEN_BUFFER_INFO info{};
