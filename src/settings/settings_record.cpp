@@ -79,6 +79,18 @@ std::wstring widened(const std::string& path) {
   return out;
 }
 
+// ReplaceFileW is given whole paths: wine's refuses a bare file name.
+std::wstring full_path(const std::string& path) {
+  const std::wstring wide = widened(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring out(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
+  if (got == 0 || got >= n) return wide;
+  out.resize(got);
+  return out;
+}
+
 int errno_of(DWORD failure) {
   switch (failure) {
     case ERROR_ACCESS_DENIED:
@@ -95,13 +107,14 @@ int errno_of(DWORD failure) {
   }
 }
 
-// ReplaceFileW gives the new file the earlier one's attributes, security
+// ReplaceFileW gives the new file the earlier one's security, attributes
 // and creation time, where MoveFileEx would keep the new file's own. It
-// refuses a read-only file, so the attribute is lifted for the replace and
-// set again on the result, as a rename keeps a read-only file's mode on POSIX.
+// refuses a read-only file, so that attribute is lifted for the replace;
+// the earlier attributes are then set on the result (wine's ReplaceFileW
+// keeps none), as a rename keeps a read-only file's mode on POSIX.
 int replace(const std::string& from, const std::string& to) {
-  const std::wstring source = widened(from);
-  const std::wstring target = widened(to);
+  const std::wstring source = full_path(from);
+  const std::wstring target = full_path(to);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
@@ -109,17 +122,19 @@ int replace(const std::string& from, const std::string& to) {
   }
   // A folder there is refused as "access denied"; say what it is, as POSIX does.
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  constexpr DWORD SETTABLE = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD kept = attributes & SETTABLE;
   const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (read_only && !SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+  if (read_only && !SetFileAttributesW(target.c_str(), kept & ~FILE_ATTRIBUTE_READONLY))
     return errno_of(GetLastError());
   if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
-    if (read_only)
-      SetFileAttributesW(target.c_str(), GetFileAttributesW(target.c_str()) | FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(target.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
     return 0;
   }
   const DWORD failure = GetLastError();
-  if (read_only) SetFileAttributesW(target.c_str(), attributes);
+  if (read_only) SetFileAttributesW(target.c_str(), kept);
   return errno_of(failure);
 }
 
