@@ -196,7 +196,8 @@ bool owner_could_replace(const struct stat& earlier, const std::string& folder) 
 std::string in_place_refusal(const std::string& path, int& fd) {
   fd = -1;
   struct stat before {};
-  if (lstat(path.c_str(), &before) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (lstat(path.c_str(), &before) != 0)
+    return errno == ENOENT ? "" : std::string("it cannot be looked at: ") + std::strerror(errno);
   if (S_ISLNK(before.st_mode)) return "it is a symbolic link";
   if (!S_ISREG(before.st_mode)) return "it is not a regular file";
   if (before.st_uid != geteuid()) return "it belongs to another user";
@@ -228,10 +229,13 @@ std::string write_in_place(const std::string& path, const SettingsRecord& record
   ssize_t kept = 0;
   while ((kept = pread(fd, old.data(), old.size(), 0)) < 0 && errno == EINTR) {
   }
-  int error = kept < 0 ? errno : 0;
+  struct stat st {};
+  int error = kept < 0 || fstat(fd, &st) != 0 ? errno : 0;
   size_t done = 0;
   if (error == 0) error = write_at(fd, record.bytes.data(), RECORD_SIZE, done);
   if (error == 0 && ftruncate(fd, RECORD_SIZE) != 0) error = errno;
+  // Once a longer file is cut, its tail is gone for good.
+  const bool cut = error == 0 && st.st_size > static_cast<off_t>(RECORD_SIZE);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error == 0) return close(fd) == 0 ? "" : reason(errno) + IN_PART;
 
@@ -240,7 +244,7 @@ std::string write_in_place(const std::string& path, const SettingsRecord& record
   const size_t old_size = static_cast<size_t>(kept < 0 ? 0 : kept);
   size_t restored = 0;
   const bool back =
-      done == 0 || (write_at(fd, old.data(), std::min(done, old_size), restored) == 0 &&
+      done == 0 || (!cut && write_at(fd, old.data(), std::min(done, old_size), restored) == 0 &&
                     (done <= old_size || ftruncate(fd, static_cast<off_t>(old_size)) == 0) && fsync(fd) == 0);
   close(fd);
   return reason(error) + (back ? UNCHANGED : IN_PART);
