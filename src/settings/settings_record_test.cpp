@@ -128,6 +128,7 @@ TEST(WriteRecordFile, WritesTheBytesWithTheRightMode) {
       {"replacing a 0640 file", "TEMP.FIL", 022, 0640, 0640},
       {"replacing a 0604 file under umask 077", "sub/TEMP.FIL", 077, 0604, 0604},
       {"replacing a 0666 file", "TEMP.FIL", 022, 0666, 0666},
+      {"replacing a read-only file", "TEMP.FIL", 022, 0444, 0444},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
