@@ -40,10 +40,8 @@ TEST(WriteRecordFileOnWindows, KeepsTheEarlierFilesAttributes) {
     DWORD attributes;  // -1: no earlier file
   };
   const Case cases[] = {
-      {"no earlier file", INVALID_FILE_ATTRIBUTES},
-      {"a plain file", 0},
-      {"a read-only file", FILE_ATTRIBUTE_READONLY},
-      {"a hidden file", FILE_ATTRIBUTE_HIDDEN},
+      {"no earlier file", INVALID_FILE_ATTRIBUTES},  {"a plain file", 0},
+      {"a read-only file", FILE_ATTRIBUTE_READONLY}, {"a hidden file", FILE_ATTRIBUTE_HIDDEN},
       {"a read-only, hidden system file", KEPT},
   };
   for (const Case& c : cases) {

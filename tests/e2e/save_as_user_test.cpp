@@ -155,5 +155,58 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveAsRoot,
                                            Owners{"StickySharedFolder", 0, 01777, "0 420"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A user's SAVE in a sticky shared folder where another user's TEMP.FIL
+// stands, one that anybody may write: the screen says why it is refused,
+// the file (and whatever it is a hard link to) is left as it was, and
+// WRTSET.EXE is not run.
+constexpr uid_t PLANTER = 65533;
+
+struct Refusal {
+  const char* name;
+  Fixture fixture;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class SaveInASharedFolder : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(SaveInASharedFolder, IsRefusedAndLeavesTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make files of other users";
+  Session s;
+  s.prepare(GetParam().fixture);
+  const fs::path file = s.work() / HANDOFF_FILE;
+  const std::string before = contents(file);
+  ASSERT_TRUE(s.start(unprivileged(s.launch(reachable_programs().string() + ":/usr/bin:/bin"))));
+  // The in-memory model saves as root; from here the screen is read as text.
+  for (const Key& key : Keys(6, DOWN)) s.press_unseen(key);
+  s.press_unseen(ENTER);
+  ASSERT_TRUE(s.shows_text("permitted, and it belongs to another user. The file"));
+  EXPECT_TRUE(s.shows_text("WRTSET.EXE was not run. Your settings are kept."));
+  EXPECT_EQ(contents(file), before);
+  EXPECT_EQ(contents(s.work().parent_path() / "third"), std::string(3893, 'x'));
+}
+
+void shared_sticky(const fs::path& work) {
+  fs::permissions(work, fs::perms(01777));
+  // A third user's file that anybody may write, where a hard link can reach it.
+  { std::ofstream(work.parent_path() / "third", std::ios::binary) << std::string(3893, 'x'); }
+  fs::permissions(work.parent_path() / "third", fs::perms(0666));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveInASharedFolder,
+    ::testing::Values(Refusal{"AnotherUsersFile",
+                              [](const fs::path& work) {
+                                shared_sticky(work);
+                                put_earlier(work / HANDOFF_FILE, 0666);
+                                ASSERT_EQ(chown((work / HANDOFF_FILE).c_str(), PLANTER, PLANTER), 0);
+                              }},
+                      Refusal{"AHardLinkToAThirdUsersFile",
+                              [](const fs::path& work) {
+                                shared_sticky(work);
+                                fs::create_hard_link(work.parent_path() / "third", work / HANDOFF_FILE);
+                              }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace vsw::e2e
