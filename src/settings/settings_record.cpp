@@ -158,8 +158,8 @@ class SizeSignalIgnored {
   struct sigaction old_ {};
 };
 
-// Writes `size` bytes at `offset`; returns 0, or the reason with `done`
-// saying how many were written.
+// Writes `size` bytes at the file's start; returns 0, or the reason, with
+// `done` saying how many were written.
 int write_at(int fd, const uint8_t* bytes, size_t size, size_t& done) {
   done = 0;
   while (done < size) {
