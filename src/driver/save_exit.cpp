@@ -89,12 +89,14 @@ uint8_t exit_key_of(const InputEvent& event) {
 }  // namespace
 
 void run_save(Console& con, Shell& shell, const SettingsRecord& record) {
-  const std::string failure = write_record_file(HANDOFF_FILE, record);
-  if (!failure.empty()) {
-    report_save_failure(con, failure);
+  WrittenRecord written = write_record_file(HANDOFF_FILE, record);
+  if (!written.ok()) {
+    report_save_failure(con, written.failure());
     return;  // back in the main menu box, as after a declined EXIT
   }
+  // The file is ours alone until the sibling has read it.
   shell.run(SIBLING_COMMAND);
+  written.hand_back();
   con.set_window(MAIN_AREA);
 }
 

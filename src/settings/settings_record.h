@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace vsw {
 
@@ -64,14 +65,58 @@ inline constexpr SettingsRecord DEFAULT_SETTINGS = {{
 
 inline constexpr const char* HANDOFF_FILE = "TEMP.FIL";
 
+// The record file as write_record_file left it, or why it could not be
+// written. Until hand_back() the file is this user's and nobody else may
+// write it, so that the program it is handed to reads exactly these bytes.
+class WrittenRecord {
+ public:
+  WrittenRecord() = default;
+  explicit WrittenRecord(std::string failure) : failure_(std::move(failure)) {}
+  WrittenRecord(WrittenRecord&& other) noexcept;
+  WrittenRecord& operator=(WrittenRecord&& other) noexcept;
+  WrittenRecord(const WrittenRecord&) = delete;
+  WrittenRecord& operator=(const WrittenRecord&) = delete;
+  // Hands back, if that is still to do.
+  ~WrittenRecord();
+
+  bool ok() const { return failure_.empty(); }
+  // Empty, or the reason and what state the file is in ("File too large.
+  // The file is as it was.").
+  const std::string& failure() const { return failure_; }
+
+  // The second step, once the reader has run (at once where there is none):
+  // a file that replaced an earlier one gets that one's permission bits, and
+  // its owner and group where the earlier owner could have replaced the file
+  // anyway (the folder is theirs, or they may write it and it is not sticky)
+  // and this user may set them. Otherwise the file stays this user's, without
+  // write access for group or others. A second call does nothing.
+  void hand_back();
+
+ private:
+  friend WrittenRecord write_record_file(const std::string& path, const SettingsRecord& record);
+  std::string failure_;
+  int fd_ = -1;         // the written file, kept open until hand_back()
+  unsigned mode_ = 0;   // its permission bits after hand_back()
+  unsigned owner_ = 0;  // the earlier file's owner and group (POSIX ids)
+  unsigned group_ = 0;
+  bool give_owner_ = false;
+};
+
 // Writes the record's 35 bytes as the file `path` so that no reader ever sees
-// a partial file: into a new file beside it, flushed and closed, then renamed
-// over `path` (a symbolic link at `path` is replaced, never followed). A file
-// that is replaced keeps its permission bits, and its owner and group where
-// this user may set them. Where the folder refuses the new file or its rename
-// but an existing regular file at `path` can be opened for writing, that file
-// is written in place instead (truncated, written, flushed).
-// Returns an empty string, or the system's reason for the failure.
-std::string write_record_file(const std::string& path, const SettingsRecord& record);
+// a partial file: into a new file beside it, written and flushed, then moved
+// over `path` (a symbolic link at `path` is replaced, never followed; on
+// Windows the replace keeps the earlier file's attributes and security, and a
+// read-only file is replaced and stays read-only). No temporary is left, and
+// SIGXFSZ is ignored while it writes, so a file size limit is a failure.
+//
+// Where the folder refuses the new file or the move (a read-only folder, or a
+// sticky one and another user's file), the file is written in place only if
+// it is a regular file of this user, with one link, that neither group nor
+// others may write; anything else fails, naming why. In place, the old bytes
+// are overwritten without truncating first, then the file is cut to 35 bytes;
+// a write that fails puts the old bytes back.
+//
+// Call hand_back() on the result once the file's reader has run.
+WrittenRecord write_record_file(const std::string& path, const SettingsRecord& record);
 
 }  // namespace vsw

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,7 +106,7 @@ std::string write_as_nobody(const fs::path& folder) {
     if (chdir(folder.c_str()) != 0) return "<chdir>";
     if (setgroups(2, groups) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0) return "<setuid>";
     if (geteuid() != NOBODY) return "<still privileged>";
-    return write_record_file(HANDOFF_FILE, RECORD);
+    return write_record_file(HANDOFF_FILE, RECORD).failure();
   });
 }
 
@@ -127,6 +128,7 @@ TEST(WriteRecordFile, WritesTheBytesWithTheRightMode) {
       {"replacing a 0640 file", "TEMP.FIL", 022, 0640, 0640},
       {"replacing a 0604 file under umask 077", "sub/TEMP.FIL", 077, 0604, 0604},
       {"replacing a 0666 file", "TEMP.FIL", 022, 0666, 0666},
+      {"replacing a read-only file", "TEMP.FIL", 022, 0444, 0444},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +136,7 @@ TEST(WriteRecordFile, WritesTheBytesWithTheRightMode) {
     fs::create_directory("sub");
     if (c.earlier_mode >= 0) put(c.path, OLD_BYTES, static_cast<mode_t>(c.earlier_mode));
     const mode_t was = umask(c.umask);
-    const std::string reason = write_record_file(c.path, RECORD);
+    const std::string reason = write_record_file(c.path, RECORD).failure();
     umask(was);
     EXPECT_EQ(reason, "");
     EXPECT_EQ(contents(c.path), RECORD_BYTES);
@@ -148,15 +150,17 @@ TEST(WriteRecordFile, ReplacesASymbolicLinkAndLeavesItsTarget) {
   InTempDir dir;
   put("target", OLD_BYTES, 0600);
   fs::create_symlink("target", HANDOFF_FILE);
-  EXPECT_EQ(write_record_file(HANDOFF_FILE, RECORD), "");
+  EXPECT_EQ(write_record_file(HANDOFF_FILE, RECORD).failure(), "");
   EXPECT_FALSE(fs::is_symlink(HANDOFF_FILE));
   EXPECT_EQ(contents(HANDOFF_FILE), RECORD_BYTES);
   EXPECT_EQ(contents("target"), OLD_BYTES);
   EXPECT_EQ(status_of("target").st_mode & 07777, 0600U);
 }
 
-// Each failure gives the system's reason, leaves an earlier file as it was
-// and no temporary beside it.
+// Each failure gives the system's reason and the state of the earlier file,
+// leaves that file as it was and no temporary beside it. A file size limit
+// stops even root; its signal is left at its default, which would end the
+// process.
 TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
   struct Case {
     const char* what;
@@ -164,22 +168,20 @@ TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
     std::function<std::string()> write;
     const char* reason;
   };
-  const auto plain = [] { return write_record_file(HANDOFF_FILE, RECORD); };
+  const auto plain = [] { return write_record_file(HANDOFF_FILE, RECORD).failure(); };
+  const auto limited = [] {
+    return in_child([] {
+      const rlimit limit{10, 10};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
+      return write_record_file(HANDOFF_FILE, RECORD).failure();
+    });
+  };
   const Case cases[] = {
-      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory"},
-      {"the sub-folder is missing", [] {}, [] { return write_record_file("gone/TEMP.FIL", RECORD); },
-       "No such file or directory"},
-      {"the write stops half-way", [] { put(HANDOFF_FILE, OLD_BYTES, 0644); },
-       [] {
-         // A file size limit stops even root; its signal would end the process.
-         return in_child([] {
-           signal(SIGXFSZ, SIG_IGN);
-           const rlimit limit{10, 10};
-           if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
-           return write_record_file(HANDOFF_FILE, RECORD);
-         });
-       },
-       "File too large"},
+      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory."},
+      {"the sub-folder is missing", [] {},
+       [] { return write_record_file("gone/TEMP.FIL", RECORD).failure(); }, "No such file or directory."},
+      {"the write stops half-way", [] { put(HANDOFF_FILE, OLD_BYTES, 0644); }, limited,
+       "File too large. The file is as it was."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,9 +196,13 @@ TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
   }
 }
 
-// A user who may write the file but not make or rename files in its folder
-// (a shared folder) gets it written in place; one who may do neither gets
-// the folder's refusal, and nothing changes.
+// The second user of the shared-folder cases: one who plants files.
+constexpr uid_t PLANTER = 65533;
+
+// A user who may not make or replace files in the folder gets the record
+// written in place only into a regular file of its own, with one link, that
+// nobody else may write; anything else is refused, naming why, and nothing
+// changes. A sticky shared folder refuses the replace of another's file.
 TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
   struct Case {
@@ -204,28 +210,43 @@ TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
     mode_t folder_mode;  // the folder is root's
     std::function<void(const fs::path&)> arrange;
     const char* reason;
-    bool written;
+  };
+  const auto owned = [](const fs::path& file, uid_t uid, mode_t mode) {
+    put(file, OLD_BYTES, mode);
+    ASSERT_EQ(chown(file.c_str(), uid, uid), 0);
   };
   const Case cases[] = {
-      {"a file it may write", 0755,
-       [](const fs::path& d) {
-         put(d / HANDOFF_FILE, OLD_BYTES, 0644);
-         ASSERT_EQ(chown((d / HANDOFF_FILE).c_str(), NOBODY, NOGROUP), 0);
+      {"its own file", 0555, [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0644); }, ""},
+      {"its own file that its group may write", 0555,
+       [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0664); },
+       "Permission denied, and others may write it. The file is as it was."},
+      {"its own file with a second link", 0555,
+       [&](const fs::path& d) {
+         owned(d / HANDOFF_FILE, NOBODY, 0644);
+         fs::create_hard_link(d / HANDOFF_FILE, d / ".." / "elsewhere");
        },
-       "", true},
-      {"a file everyone may write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
-       "", true},
-      {"a sticky shared folder, another user's file", 01777,
-       [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); }, "", true},
+       "Permission denied, and it has 2 links. The file is as it was."},
+      {"root's file that everyone may write", 0755,
+       [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
+       "Permission denied, and it belongs to another user. The file is as it was."},
+      {"a sticky shared folder, another user's file that everyone may write", 01777,
+       [&](const fs::path& d) { owned(d / HANDOFF_FILE, PLANTER, 0666); },
+       "Operation not permitted, and it belongs to another user. The file is as it was."},
+      {"a sticky shared folder, a hard link to a third user's file that everyone may write", 01777,
+       [](const fs::path& d) {
+         put(d / ".." / "third", std::string(3893, 'x'), 0666);
+         fs::create_hard_link(d / ".." / "third", d / HANDOFF_FILE);
+       },
+       "Operation not permitted, and it belongs to another user. The file is as it was."},
       {"a file it may not write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0644); },
-       "Permission denied", false},
-      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied", false},
+       "Permission denied, and it belongs to another user. The file is as it was."},
+      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied."},
       {"a link to a file it may write", 0755,
        [](const fs::path& d) {
          put(d / "target", OLD_BYTES, 0666);
          fs::create_symlink("target", d / HANDOFF_FILE);
        },
-       "Permission denied", false},
+       "Permission denied, and it is a symbolic link. The file is as it was."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,16 +258,86 @@ TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
     ino_t inode = 0;
     if (fs::is_regular_file(shared / HANDOFF_FILE)) inode = status_of(shared / HANDOFF_FILE).st_ino;
     const std::string before = contents(shared / HANDOFF_FILE);
+    const std::string target_before = contents(shared / "target");
 
     EXPECT_EQ(write_as_nobody(shared), c.reason);
-    EXPECT_EQ(contents(shared / HANDOFF_FILE), c.written ? RECORD_BYTES : before);
+    EXPECT_EQ(contents(shared / HANDOFF_FILE), *c.reason == 0 ? RECORD_BYTES : before);
     if (inode != 0) {
       EXPECT_EQ(status_of(shared / HANDOFF_FILE).st_ino, inode) << "written in place";
     }
-    if (fs::exists(shared / "target")) {
-      EXPECT_EQ(contents(shared / "target"), OLD_BYTES);
-    }
+    EXPECT_EQ(contents(shared / "target"), target_before);
     EXPECT_EQ(leftovers(shared), std::vector<std::string>{});
+  }
+}
+
+// In place, a write cut short by a file size limit (its signal at the
+// default) puts the earlier record's bytes back.
+TEST(WriteRecordFile, AFailedWriteInPlaceKeepsTheEarlierRecord) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  InTempDir dir;
+  const fs::path folder = dir.path() / "mine";
+  fs::create_directory(folder);
+  const std::string earlier(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end());
+  put(folder / HANDOFF_FILE, earlier, 0644);
+  ASSERT_EQ(chown((folder / HANDOFF_FILE).c_str(), NOBODY, NOGROUP), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const std::string said = in_child([&] {
+    if (chdir(folder.c_str()) != 0) return std::string("<chdir>");
+    if (setgid(NOGROUP) != 0 || setuid(NOBODY) != 0) return std::string("<setuid>");
+    const rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
+    return write_record_file(HANDOFF_FILE, RECORD).failure();
+  });
+  EXPECT_EQ(said, "File too large. The file is as it was.");
+  EXPECT_EQ(contents(folder / HANDOFF_FILE), earlier);
+}
+
+// Root's record in a folder another user shares is root's, and nobody
+// else's to write, until hand_back(); then it is given back only where that
+// user could have replaced it anyway, and otherwise stays root's alone.
+TEST(WriteRecordFile, TheRecordIsTheWritersUntilItIsHandedBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make files of other users";
+  struct Case {
+    const char* what;
+    uid_t folder_owner;
+    mode_t folder_mode;
+    uid_t owner_after;
+    mode_t mode_after;
+  };
+  const Case cases[] = {
+      {"a sticky shared folder", 0, 01777, 0, 0644},
+      {"the other user's own folder", PLANTER, 0755, PLANTER, 0666},
+      {"a shared folder that is not sticky", 0, 0777, PLANTER, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InTempDir dir;
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const fs::path file = folder / HANDOFF_FILE;
+    put(file, OLD_BYTES, 0666);
+    ASSERT_EQ(chown(file.c_str(), PLANTER, PLANTER), 0);
+
+    WrittenRecord written = write_record_file(file, RECORD);
+    ASSERT_TRUE(written.ok()) << written.failure();
+    EXPECT_EQ(status_of(file).st_uid, 0U);
+    EXPECT_EQ(status_of(file).st_mode & 07777, 0644U);
+    // What the planter could do to it before the reader runs.
+    EXPECT_EQ(in_child([&] {
+                if (setgid(PLANTER) != 0 || setuid(PLANTER) != 0) return std::string("<setuid>");
+                const int fd = open(file.c_str(), O_WRONLY);
+                if (fd >= 0) return std::string("opened for writing");
+                return std::string(std::strerror(errno));
+              }),
+              "Permission denied");
+    EXPECT_EQ(contents(file), RECORD_BYTES);
+
+    written.hand_back();
+    EXPECT_EQ(status_of(file).st_uid, c.owner_after);
+    EXPECT_EQ(status_of(file).st_mode & 07777, c.mode_after);
+    EXPECT_EQ(contents(file), RECORD_BYTES);
   }
 }
 
@@ -280,7 +371,7 @@ TEST(WriteRecordFile, AReplacedFileKeepsItsModeAndOwners) {
 
     const std::string reason = c.as_nobody ? write_as_nobody(folder) : in_child([&] {
       if (chdir(folder.c_str()) != 0) return std::string("<chdir>");
-      return write_record_file(HANDOFF_FILE, RECORD);
+      return write_record_file(HANDOFF_FILE, RECORD).failure();
     });
     EXPECT_EQ(reason, "");
     const struct stat st = status_of(folder / HANDOFF_FILE);

@@ -132,8 +132,19 @@ std::string read_file(const std::string& path, FileImage& image) {
     }
     image.head.resize(got);
     // The bytes read are the length, up to a record; past it the system's
-    // figure tells how much longer the file is.
-    image.size = got > RECORD_SIZE ? std::max<uint64_t>(got, static_cast<uint64_t>(st.st_size)) : got;
+    // figure tells how much longer the file is. A file whose size the
+    // system does not know (one of /proc) is counted to its end.
+    image.size = got;
+    if (got > RECORD_SIZE && static_cast<uint64_t>(st.st_size) >= got)
+      image.size = static_cast<uint64_t>(st.st_size);
+    uint8_t rest[4096];
+    while (failure.empty() && got > RECORD_SIZE && static_cast<uint64_t>(st.st_size) < got) {
+      const auto n = read_some(fd, rest, sizeof rest);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = std::strerror(errno);
+      if (n <= 0) break;
+      image.size += static_cast<uint64_t>(n);
+    }
   }
   close_file(fd);
   if (!failure.empty()) image = {};

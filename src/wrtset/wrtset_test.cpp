@@ -444,6 +444,20 @@ TEST(ReadFile, TakesTheBytesExactlyAsTheyAre) {
   EXPECT_EQ(kept, DEFAULT_SETTINGS);
 }
 
+#ifdef __linux__
+// The system gives a file of /proc no size: its length is what reading it
+// to the end finds, not one byte past the record.
+TEST(ReadFile, CountsAFileOfUnknownSizeToItsEnd) {
+  std::ifstream in("/proc/version", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(text.size(), RECORD_SIZE + 1);
+  FileImage image;
+  ASSERT_EQ(read_file("/proc/version", image), "");
+  EXPECT_EQ(image.size, text.size());
+  EXPECT_EQ(check_file(image), "is " + std::to_string(text.size()) + " bytes long, not 35");
+}
+#endif
+
 TEST(Program, ReadsTheFileItIsGiven) {
   InTempDir dir;
   write_bytes(HANDOFF_FILE, with({{emulation, 0}}));

@@ -31,12 +31,30 @@ std::vector<std::string> differences(const pty::PtyTerminal& term, const Console
   return testkit::differences(testkit::looks_of(term), model, area);
 }
 
+const std::filesystem::path& reachable_programs() {
+  namespace fs = std::filesystem;
+  static const testkit::TempDir dir("vsw-programs");
+  static const bool copied = [] {
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::copy_file(VSWSETUP_PATH, dir.path() / fs::path(VSWSETUP_PATH).filename());
+#ifdef WRTSET_DIR
+    fs::copy_file(fs::path(WRTSET_DIR) / SIBLING_COMMAND, dir.path() / SIBLING_COMMAND);
+#endif
+    return true;
+  }();
+  (void)copied;
+  return dir.path();
+}
+
 pty::Launch unprivileged(pty::Launch launch) {
   // The pty and the working folder are already the child's when setpriv
   // drops the rights, so only the files it opens afterwards see the user.
-  if (geteuid() == 0)
+  if (geteuid() == 0) {
+    if (launch.argv.front() == VSWSETUP_PATH)
+      launch.argv.front() = (reachable_programs() / std::filesystem::path(VSWSETUP_PATH).filename()).string();
     launch.argv.insert(launch.argv.begin(),
                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
   return launch;
 }
 

@@ -145,8 +145,13 @@ class Session {
 
 // `launch` run as the unprivileged user 65534 (its group alone) when the
 // tests run as root, through setpriv; as any other user it is unchanged,
-// since it runs unprivileged already.
+// since it runs unprivileged already. The utility is run from
+// reachable_programs(), as the build may lie in a folder only root may enter.
 pty::Launch unprivileged(pty::Launch launch);
+
+// A folder any user may enter, holding copies of the utility and, where the
+// build has it, of WRTSET.EXE; made once, removed when the tests end.
+const std::filesystem::path& reachable_programs();
 
 // The screen row holding `text`, or 0.
 int row_containing(const pty::PtyTerminal& term, const std::string& text);
