@@ -40,4 +40,10 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) 
   return folded == "utf8";
 }
 
+bool clicks_by_default(const char* sty, const char* term) {
+  if (sty != nullptr && *sty != '\0') return false;
+  const std::string_view type = term != nullptr ? term : "";
+  return type != "screen" && !type.starts_with("screen.") && !type.starts_with("screen-");
+}
+
 }  // namespace vsw
