@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   if (problem.empty()) {
     try {
       const bool mouse = command.mouse && (command.mouse_asked ||
-                                           vsw::clicks_by_default(std::getenv("STY"), std::getenv("TERM")));
+                                           vsw::clicks_by_default(std::getenv("STY"), std::getenv("TERM"),
+                                                                  std::getenv("TMUX")));
       terminal = std::make_unique<vsw::Terminal>(mouse);
     } catch (const std::exception& e) {
       problem = e.what();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -166,6 +167,7 @@ struct MouseCase {
   const char* name;
   const char* term;
   bool sty;
+  bool tmux;           // TMUX set: tmux, which names its terminals "screen" too
   const char* option;  // nullptr for none
   bool clicks;
 };
@@ -179,9 +181,13 @@ TEST_P(InsideGnuScreen, ClicksAreAskedForOnlyWithTheOption) {
   Session s;
   pty::Launch launch = s.launch();
   launch.term = c.term;
-  if (c.sty) {
-    launch.unset.clear();
-    launch.env.emplace_back("STY", "1234.pts-0.host");
+  launch.unset.clear();
+  for (const auto& [name, value, set] :
+       {std::tuple{"STY", "1234.pts-0.host", c.sty}, std::tuple{"TMUX", "tmux-socket,1234,0", c.tmux}}) {
+    if (set)
+      launch.env.emplace_back(name, value);
+    else
+      launch.unset.emplace_back(name);
   }
   if (c.option != nullptr) launch.argv.emplace_back(c.option);
   s.term().start(launch);
@@ -199,12 +205,13 @@ TEST_P(InsideGnuScreen, ClicksAreAskedForOnlyWithTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mouse, InsideGnuScreen,
-    ::testing::Values(MouseCase{"Xterm", "xterm-256color", false, nullptr, true},
-                      MouseCase{"StySet", "xterm-256color", true, nullptr, false},
-                      MouseCase{"ScreenTerm", "screen", false, nullptr, false},
-                      MouseCase{"ScreenVariant", "screen-256color", false, nullptr, false},
-                      MouseCase{"StySetWithMouse", "xterm-256color", true, "--mouse", true},
-                      MouseCase{"ScreenTermWithMouse", "screen", false, "--mouse", true}),
+    ::testing::Values(MouseCase{"Xterm", "xterm-256color", false, false, nullptr, true},
+                      MouseCase{"StySet", "xterm-256color", true, false, nullptr, false},
+                      MouseCase{"ScreenTerm", "screen", false, false, nullptr, false},
+                      MouseCase{"ScreenVariant", "screen-256color", false, false, nullptr, false},
+                      MouseCase{"TmuxWithScreenTerm", "screen", false, true, nullptr, true},
+                      MouseCase{"StySetWithMouse", "xterm-256color", true, false, "--mouse", true},
+                      MouseCase{"ScreenTermWithMouse", "screen", false, false, "--mouse", true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
