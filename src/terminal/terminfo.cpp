@@ -74,15 +74,24 @@ constexpr ByNumber BY_NUMBER[] = {
     {"ech", &Capabilities::erase_by},
 };
 
-// Every string the utility expands with parameters, and how many numbers it is given.
+// The other strings the utility expands with parameters, and how many
+// numbers each is given.
 struct Parameterised {
   const char* name;
   int numbers;
 };
 constexpr Parameterised PARAMETERISED[] = {
     {"cup", 2}, {"csr", 2}, {"rep", 2}, {"setaf", 1}, {"setab", 1}, {"setf", 1}, {"setb", 1},
-    {"cuf", 1}, {"hpa", 1}, {"cud", 1}, {"cuu", 1},   {"cub", 1},   {"vpa", 1},  {"ech", 1},
 };
+
+// The first string, of those expanded, that takes anything but its numbers; null when none does.
+const char* badly_parameterised() {
+  for (const auto& [name, numbers] : PARAMETERISED)
+    if (!takes_only_numbers(raw(name), numbers)) return name;
+  for (const auto& entry : BY_NUMBER)
+    if (!takes_only_numbers(raw(entry.name), 1)) return entry.name;
+  return nullptr;
+}
 
 std::function<std::string(int)> colour_setter(const std::string& ansi, const std::string& pc) {
   if (!ansi.empty()) return [ansi](int colour) { return expand(ansi, colour); };
@@ -144,8 +153,7 @@ std::string load(const char* type) {
     unload();
     return std::string("the terminal type '") + type + "' cannot place the cursor";
   }
-  for (const auto& [name, numbers] : PARAMETERISED) {
-    if (takes_only_numbers(raw(name), numbers)) continue;
+  if (const char* name = badly_parameterised(); name != nullptr) {
     unload();
     return std::string("the terminal type '") + type + "' has a " + name +
            " whose parameters are not the numbers it takes";

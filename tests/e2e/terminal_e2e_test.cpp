@@ -326,10 +326,21 @@ TEST_P(LongRestore, IsSentWholeOnACrash) {
 INSTANTIATE_TEST_SUITE_P(Strings, LongRestore, ::testing::Values("sgr0", "rmcup"),
                          [](const auto& param) { return std::string(param.param); });
 
-// A string that must take numbers but takes a string is refused before the
-// screen is taken.
-TEST(HostileEntry, ACursorMoveTakingAStringIsRefused) {
-  const MadeUpTerminal made_up("\tcup=\\E[%i%p1%s;%p2%dH, use=xterm-256color,");
+// A string that must take numbers but takes something else is refused
+// before the screen is taken.
+struct HostileString {
+  const char* name;
+  const char* capability;  // terminfo source
+  const char* named;       // as the message names it
+};
+
+void PrintTo(const HostileString& h, std::ostream* out) { *out << h.name; }
+
+class HostileEntry : public ::testing::TestWithParam<HostileString> {};
+
+TEST_P(HostileEntry, IsRefusedBeforeTheScreenIsTaken) {
+  const HostileString& h = GetParam();
+  const MadeUpTerminal made_up("\t" + std::string(h.capability) + ", use=xterm-256color,");
   ASSERT_TRUE(made_up.compiled());
   Session s;
   s.term().start(made_up.on(s.launch()));
@@ -337,13 +348,19 @@ TEST(HostileEntry, ACursorMoveTakingAStringIsRefused) {
   ASSERT_TRUE(status.ended) << s.term().dump();
   EXPECT_EQ(status.code, 1) << status.describe();
   const std::string& output = s.term().output_since_mark();
-  EXPECT_NE(output.find("vswsetup: the terminal type 'vsw-made-up' has a cup whose parameters are not the "
-                        "numbers it takes"),
+  EXPECT_NE(output.find("vswsetup: the terminal type 'vsw-made-up' has a " + std::string(h.named) +
+                        " whose parameters are not the numbers it takes"),
             std::string::npos)
       << output;
   EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
   EXPECT_TRUE(same_modes(s.term().initial_modes(), s.term().current_modes()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Strings, HostileEntry,
+                         ::testing::Values(HostileString{"CupTakingAString", "cup=\\E[%i%p1%s;%p2%dH", "cup"},
+                                           HostileString{"CufReadingAParameterNotGiven", "cuf=\\E[%p2%dC",
+                                                         "cuf"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
 // The command line
