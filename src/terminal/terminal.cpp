@@ -460,7 +460,8 @@ void Terminal::run(const char* command_line) {
     // A line of blanks as wide as the window now, then back to its start:
     // the message starts a line of its own even when the command's output
     // did not end its last line.
-    const int columns = window_size() ? window_size()->ws_col : state_.columns;
+    const std::optional<winsize> now = window_size();
+    const int columns = now ? now->ws_col : state_.columns;
     send(std::string(static_cast<size_t>(std::max(columns, 0)), ' ') + "\r" + message);
     wait_for_any_key();
     send("\r\n");  // whatever runs next starts on a line of its own
