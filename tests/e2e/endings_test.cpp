@@ -171,9 +171,9 @@ struct JobEnding {
 
 void PrintTo(const JobEnding& ending, std::ostream* out) { *out << ending.name; }
 
-class JobEndings : public ::testing::TestWithParam<JobEnding> {};
+class SiblingEndings : public ::testing::TestWithParam<JobEnding> {};
 
-TEST_P(JobEndings, ArePassedOnAndEndTheProgram) {
+TEST_P(SiblingEndings, ArePassedOnAndEndTheProgram) {
   const JobEnding& ending = GetParam();
   Session s;
   const fs::path pid_file = s.work().parent_path() / "sibling-pid";
@@ -212,7 +212,7 @@ constexpr const char* STUBBORN =
     "trap '' HUP TERM\necho $$ > \"$PID_FILE\"\necho 'sibling runs'\nwhile :; do sleep 0.1; done";
 
 INSTANTIATE_TEST_SUITE_P(
-    WhileTheSiblingRuns, JobEndings,
+    WhileTheSiblingRuns, SiblingEndings,
     ::testing::Values(JobEnding{"SigtermWithABackgroundProcess", LEFT_BEHIND, SIGTERM, 128 + SIGTERM},
                       JobEnding{"SighupWithABackgroundProcess", LEFT_BEHIND, SIGHUP, 128 + SIGHUP},
                       JobEnding{"SigtermIgnored", STUBBORN, SIGTERM, 128 + SIGTERM},
