@@ -483,8 +483,8 @@ void Terminal::wait_for_any_key() {
   SignalPipe::own_modes(true);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
   KeyDecoder key(utf8_);
+  // Signals that came while the command ran are answered before any wait.
   for (;;) {
-    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
     const SignalSet signals = signals_seen_;
     signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
     if (has_orderly_ending(signals)) {
@@ -508,6 +508,7 @@ void Terminal::wait_for_any_key() {
     if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT))
       tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
     if (key.take()) break;
+    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
   SignalPipe::own_modes(false);

@@ -220,6 +220,29 @@ INSTANTIATE_TEST_SUITE_P(
                       JobEnding{"HangUpIgnored", STUBBORN, 0, 128 + SIGHUP}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// SIGINT and SIGQUIT from outside are not passed on: they wait for the
+// sibling, then end the program at once, with no key at its failure line.
+TEST(SiblingEnding, SigintWhileItRunsEndsTheProgramOnceItHasEnded) {
+  Session s;
+  const fs::path go = s.work().parent_path() / "sibling-may-end";
+  s.install_fake_sibling("echo 'sibling runs'\ni=0\nwhile [ ! -e '" + go.string() +
+                         "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\nexit 3");
+  ASSERT_TRUE(s.start());
+  s.press(DOWN * 6 + ENTER);
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(s.shows_text("sibling runs"));
+  const uint64_t before = pty::bytes_read(t.pid());
+  t.send_signal(SIGINT);
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::bytes_read(t.pid()) > before; }, WAIT,
+                           "the program to take the signal"));
+  EXPECT_TRUE(t.running()) << "the sibling runs on";
+  std::ofstream(go).put('\n');
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.code, 128 + SIGINT) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+}
+
 // A stop from outside, as a job-control shell sees it: the utility in a job
 // of its own under a shell that then stops itself, so that the test can see
 // both stopped, and that brings the job back with "fg" once continued.
