@@ -14,7 +14,7 @@ namespace vsw {
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: vswsetup [--no-mouse] [FILE]\n"
+    "Usage: vswsetup [--mouse | --no-mouse] [FILE]\n"
     "       vswsetup --help | --version\n"
     "Sets up the VSW settings of the printer, full-screen on this terminal.\n"
     "With FILE (a TEMP.FIL from an earlier SAVE, or a copy of one), every\n"
@@ -25,6 +25,7 @@ constexpr const char* USAGE =
     "highlighted item; SAVE writes TEMP.FIL in the current folder and runs\n"
     "WRTSET.EXE, EXIT asks before it ends. A click chooses an item and the\n"
     "wheel moves the highlight; --no-mouse leaves the mouse to the terminal.\n"
+    "Inside GNU screen clicks are off unless --mouse asks for them.\n"
     "Files: TEMP.FIL, the 35-byte settings record SAVE writes.\n"
     "\n"
     "More in the manual page: man vswsetup\n";
@@ -51,6 +52,8 @@ Command read_command_line(int argc, char** argv) {
     }
     if (std::strcmp(arg, "--no-mouse") == 0) {
       command.mouse = false;
+    } else if (std::strcmp(arg, "--mouse") == 0) {
+      command.mouse = command.mouse_asked = true;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       std::fprintf(stderr, "vswsetup: unknown option '%s'; try 'vswsetup --help'\n", arg);
       return {.run = false, .status = 2};

@@ -11,11 +11,12 @@ struct Command {
   bool run = true;  // false: end at once with `status`
   int status = 0;
   bool mouse = true;                        // clicks for the menus, where the terminal reports them
+  bool mouse_asked = false;                 // --mouse: clicks even where they are off by default
   SettingsRecord start = DEFAULT_SETTINGS;  // the record to start from
 };
 
 // Reads the arguments after the program's name: --help and
-// --version print and end with 0; --no-mouse; at most one FILE, a record
+// --version print and end with 0; --mouse, --no-mouse; at most one FILE, a record
 // checked as WRTSET.EXE checks it (status 1 when it is bad); anything else
 // is status 2. Messages go to standard output and error.
 Command read_command_line(int argc, char** argv);

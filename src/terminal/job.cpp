@@ -1,12 +1,14 @@
 #include "terminal/job.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #ifdef __linux__
@@ -105,6 +107,15 @@ void stop_with_job(int tty_fd, pid_t job, const termios* our_modes) {
   kill(-job, SIGCONT);
 }
 
+int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// How often the job is looked at while nothing wakes the wait.
+constexpr int JOB_POLL_MS = 10;
+
 int exit_code(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -113,7 +124,8 @@ int exit_code(int status) {
 
 }  // namespace
 
-int run_foreground_job(const char* command_line, int tty_fd) {
+int run_foreground_job(const char* command_line, int tty_fd, const JobEndings& endings, int* passed) {
+  if (passed != nullptr) *passed = 0;
   const bool job_control = tty_fd >= 0 && isatty(tty_fd) != 0 && tcgetpgrp(tty_fd) == getpgrp();
   char shell_name[] = "sh";
   char dash_c[] = "-c";
@@ -159,28 +171,46 @@ int run_foreground_job(const char* command_line, int tty_fd) {
       setpgid(pid, pid);
       tcsetpgrp(tty_fd, pid);
     }
+    // The job's group, or the shell alone where it runs in ours.
+    const pid_t target = job_control ? -pid : pid;
+    int ending = 0;
+    int64_t deadline = 0;
     for (;;) {
       int status = 0;
-      const pid_t done = job_control ? waitpid(-pid, &status, WUNTRACED) : waitpid(pid, &status, 0);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        break;  // no process of the job is left that is ours to wait for
+      const pid_t done = waitpid(target, &status, job_control ? WUNTRACED | WNOHANG : WNOHANG);
+      if (done > 0) {
+        if (WIFSTOPPED(status)) {
+          if (ending == 0) stop_with_job(tty_fd, pid, have_modes ? &our_modes : nullptr);
+        } else if (done == pid) {
+          code = exit_code(status);
+          if (!job_control) break;
+        }
+        continue;
       }
-      if (WIFSTOPPED(status)) {
-        stop_with_job(tty_fd, pid, have_modes ? &our_modes : nullptr);
-      } else if (done == pid) {
-        code = exit_code(status);
-        if (!job_control) break;
-      }
+      if (done < 0 && errno == EINTR) continue;
+      // No process of the job is left that is ours to wait for; where no
+      // subreaper is to be had, members of the group may still run that
+      // are not our children.
+      if (done < 0 && (!job_control || kill(-pid, 0) != 0)) break;
+      if (ending != 0 && now_ms() >= deadline) break;
+      // A hang-up stays: once seen, the terminal is no longer watched.
+      const bool watched = static_cast<bool>(endings.ending);
+      pollfd fds[2] = {{watched ? endings.fd : -1, POLLIN, 0},
+                       {watched && ending == 0 && job_control ? tty_fd : -1, 0, 0}};
+      if (poll(fds, 2, JOB_POLL_MS) <= 0) continue;
+      int number = fds[0].revents != 0 ? endings.ending() : 0;
+      if (number == 0 && (fds[1].revents & (POLLHUP | POLLERR)) != 0) number = SIGHUP;
+      if (ending != 0 || number == 0) continue;
+      ending = number;
+      deadline = now_ms() + JOB_END_GRACE_MS;
+      kill(target, ending);
+      kill(target, SIGCONT);
     }
-    // Where no subreaper is to be had, members of the group may still run
-    // that are not our children.
-    while (job_control && kill(-pid, 0) == 0) {
-      constexpr timespec POLL{0, 10'000'000};
-      nanosleep(&POLL, nullptr);
-    }
+    if (passed != nullptr) *passed = ending;
     if (job_control) tcsetpgrp(tty_fd, getpgrp());
-    // Every writer of the pipe is gone now: the read cannot block.
+    // Every writer of the pipe is gone now, unless the job was left running:
+    // the read cannot block.
+    if (ending != 0) fcntl(report[0], F_SETFL, O_NONBLOCK);
     int error = 0;
     ssize_t got = 0;
     do got = read(report[0], &error, sizeof error);

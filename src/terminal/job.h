@@ -5,7 +5,21 @@
 // meant for us.
 #pragma once
 
+#include <functional>
+
 namespace vsw {
+
+// How long a job is given to end once an ending signal has been passed on
+// to it; a job that outlives it is left running, and the wait ends.
+inline constexpr int JOB_END_GRACE_MS = 2000;
+
+// What may end the wait for a job before the job ends: `fd` becomes readable
+// when something happened, and `ending()` then says which signal to pass on
+// to the job's process group (0: none). A hang-up of the terminal passes SIGHUP.
+struct JobEndings {
+  int fd = -1;
+  std::function<int()> ending;
+};
 
 // Runs `command_line` through "/bin/sh -c" and waits for it.
 //
@@ -18,8 +32,13 @@ namespace vsw {
 // (tty_fd < 0, not a terminal, or we are not in its foreground) the command
 // just runs in our group and the call waits for the shell.
 //
+// With `endings`, a signal they name is passed on to the job (continued, if
+// stopped), and the call returns once the job has ended or JOB_END_GRACE_MS
+// later, with `*passed` set to that signal.
+//
 // Returns the shell's exit status (0 to 255), 128 + N when signal N killed
-// it, or -1 when it could not be started.
-int run_foreground_job(const char* command_line, int tty_fd);
+// it, or -1 when it could not be started or did not end.
+int run_foreground_job(const char* command_line, int tty_fd, const JobEndings& endings = {},
+                       int* passed = nullptr);
 
 }  // namespace vsw

@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<vsw::Terminal> terminal;
   if (problem.empty()) {
     try {
-      terminal = std::make_unique<vsw::Terminal>(command.mouse);
+      const bool mouse = command.mouse && (command.mouse_asked ||
+                                           vsw::clicks_by_default(std::getenv("STY"), std::getenv("TERM"),
+                                                                  std::getenv("TMUX")));
+      terminal = std::make_unique<vsw::Terminal>(mouse);
     } catch (const std::exception& e) {
       problem = e.what();
     }

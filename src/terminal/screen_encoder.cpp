@@ -601,15 +601,17 @@ std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::op
   return Encoder(caps, wanted, state).frame(cursor, versions);
 }
 
-std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,
-                           std::string_view text) {
+std::string encode_message(const Capabilities& caps, TerminalState& state,
+                           std::span<const MessageLine> lines) {
   std::string out;
   const Pen plain{Pen::DEFAULT, Pen::DEFAULT, 0, 0};
   change_pen(caps, state, plain, plain, out);
   select_line_drawing(caps, uses_line_drawing(caps), state, false, out);
   out += caps.clear;
-  out += caps.move(place.row, place.column);
-  out += text;
+  for (const MessageLine& line : lines) {
+    out += caps.move(line.place.row, line.place.column);
+    out += line.text;
+  }
   state.forget();
   return out;
 }

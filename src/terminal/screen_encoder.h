@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -192,9 +193,15 @@ struct TerminalState {
 std::string encode_frame(const Capabilities& caps, const Screen& wanted, std::optional<Place> cursor,
                          TerminalState& state, const RowVersions* versions = nullptr);
 
-// A cleared screen in the terminal's own colours with one line of text;
-// the next frame starts from a cleared screen again.
-std::string encode_message(const Capabilities& caps, TerminalState& state, Place place,
-                           std::string_view text);
+// A line of a message and where it starts.
+struct MessageLine {
+  Place place;
+  std::string_view text;
+};
+
+// A cleared screen in the terminal's own colours with lines of text; the
+// next frame starts from a cleared screen again.
+std::string encode_message(const Capabilities& caps, TerminalState& state,
+                           std::span<const MessageLine> lines);
 
 }  // namespace vsw

@@ -515,8 +515,9 @@ TEST(ScreenEncoderTest, MessageOnAClearedScreenInTheTerminalsOwnColours) {
   Screen screen = filled(0x17);
   TerminalState state;
   encode_frame(caps, screen, std::nullopt, state);
-  EXPECT_EQ(encode_message(caps, state, {12, 20}, "Enlarge the window"),
-            csi("0m") + csi("H") + csi("2J") + csi("13;21H") + "Enlarge the window");
+  const MessageLine lines[] = {{{12, 20}, "Enlarge the window"}, {{13, 22}, "to 80x23"}};
+  EXPECT_EQ(encode_message(caps, state, lines), csi("0m") + csi("H") + csi("2J") + csi("13;21H") +
+                                                    "Enlarge the window" + csi("14;23H") + "to 80x23");
   EXPECT_FALSE(state.screen_known);
   EXPECT_EQ(encode_frame(caps, screen, std::nullopt, state).find(csi("H") + csi("2J")), csi("0;44m").size());
 }

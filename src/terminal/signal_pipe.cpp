@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vsw {
@@ -21,10 +21,13 @@ constexpr int FATAL[] = {SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP,
                          SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,  SIGPWR,  SIGSTKFLT};
 
 int write_end = -1;
-volatile sig_atomic_t taken = 0;
+volatile sig_atomic_t taken = 0;        // the screen is held: restore_text undoes it
+volatile sig_atomic_t modes_taken = 0;  // modes of our own outside the screen
 termios found_modes;
 volatile sig_atomic_t have_found_modes = 0;
-char restore_text[256];
+// Sized to what it holds, once at the start: the handler may not allocate.
+std::string restore_storage;
+const char* restore_text = nullptr;
 size_t restore_length = 0;
 struct sigaction found_actions[NSIG];  // by signal number, to give back at the end
 
@@ -48,9 +51,16 @@ void note_signal(int number) {
 // The handler runs once (SA_RESETHAND), so the signal raised again ends the
 // process as it would have without the utility.
 void on_fatal_signal(int number) {
-  if (taken != 0) {
-    if (have_found_modes != 0) tcsetattr(STDIN_FILENO, TCSANOW, &found_modes);
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, restore_text, restore_length);
+  if ((taken != 0 || modes_taken != 0) && have_found_modes != 0)
+    tcsetattr(STDIN_FILENO, TCSANOW, &found_modes);
+  // Written whole: the handler runs once, and a cut sequence would leave the
+  // terminal in a state of its own.
+  for (size_t done = 0; taken != 0 && done < restore_length;) {
+    const ssize_t n = write(STDOUT_FILENO, restore_text + done, restore_length - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   raise(number);
 }
@@ -85,6 +95,7 @@ SignalPipe::SignalPipe() {
 SignalPipe::~SignalPipe() {
   for (const int number : handled()) sigaction(number, &found_actions[number], nullptr);
   terminal_taken(false);
+  own_modes(false);
   write_end = -1;
   close(fds_[0]);
   close(fds_[1]);
@@ -109,13 +120,19 @@ void SignalPipe::stops_at_once(bool at_once) {
 
 void SignalPipe::set_restore(const termios* modes, std::string_view bytes) {
   taken = 0;
+  modes_taken = 0;
   have_found_modes = 0;
   if (modes != nullptr) found_modes = *modes;
   have_found_modes = modes != nullptr ? 1 : 0;
-  restore_length = std::min(bytes.size(), sizeof restore_text);
-  std::memcpy(restore_text, bytes.data(), restore_length);
+  restore_storage.assign(bytes);
+  restore_text = restore_storage.data();
+  restore_length = restore_storage.size();
 }
 
 void SignalPipe::terminal_taken(bool now) { taken = now ? 1 : 0; }
+
+void SignalPipe::own_modes(bool now) { modes_taken = now ? 1 : 0; }
+
+bool SignalPipe::ignored_from_start(int number) { return found_actions[number].sa_handler == SIG_IGN; }
 
 }  // namespace vsw

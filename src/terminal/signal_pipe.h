@@ -41,6 +41,11 @@ class SignalPipe {
   // whether the terminal is held now. Safe to call at any time.
   static void set_restore(const termios* modes, std::string_view bytes);
   static void terminal_taken(bool taken);
+  // Modes of our own are set while the screen is not held (a wait for a
+  // key on the shell's screen): a fatal signal gives the found ones back.
+  static void own_modes(bool own);
+  // Whether `number` was ignored when the handlers were installed (nohup).
+  static bool ignored_from_start(int number);
 
  private:
   int fds_[2] = {-1, -1};

@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "terminal/job.h"
 #include "terminal/terminal_check.h"
@@ -46,6 +48,44 @@ void write_all(std::string_view bytes) {
 // X10 form's bytes could not say a column past 223.
 constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+
+// Modes of an ECMA-48 terminal that break the encoder's picture, set back at
+// the start and after every command: newline mode (a line feed returns the
+// carriage too) and reverse screen (every colour swapped).
+constexpr std::string_view ANSI_MODES_RESET = "\x1b[20l\x1b[?5l";
+
+// The least window the menus work in: two rows short, the legend row and
+// the frame's bottom edge are left out (a tmux pane in a 24-row terminal).
+constexpr int LEAST_ROWS = SCREEN_ROWS - 2;
+
+// `text` in lines of at most `width` characters, broken between words; a
+// word longer than a line is broken where the line ends.
+std::vector<std::string> wrapped(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    while (!word.empty()) {
+      if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, ""));
+      if (!line.empty()) line += ' ';
+      const size_t room = width - line.size();
+      line += word.substr(0, room);
+      word.remove_prefix(std::min(room, word.size()));
+      if (!word.empty()) lines.push_back(std::exchange(line, ""));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The window's size now, or none where the terminal cannot tell it.
+std::optional<winsize> window_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return size;
+  return std::nullopt;
+}
 
 // What the menus act on of a mouse report: presses of the left button and
 // wheel steps at a known cell of the window, whose screen stands at
@@ -117,6 +157,7 @@ Terminal::Terminal(bool mouse)
   // another character set, insertion, margins that do not wrap.
   enter_ = tc_.alternate_on + (line_drawing ? tc_.line_drawing_enable : "") + caps.line_drawing_off +
            tc_.insert_off + (caps.auto_margins ? caps.margins_on : "");
+  if (tc_.ecma48) enter_ += ANSI_MODES_RESET;
   // The cursor is shown after the normal screen is back: leaving the
   // alternate screen may restore the cursor's visibility from when it was entered.
   leave_ = plain_text_ + (line_drawing ? caps.line_drawing_off : "") + tc_.alternate_off + tc_.show_cursor;
@@ -133,7 +174,10 @@ Terminal::Terminal(bool mouse)
   if (tc_.mouse) after_command_ += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";
   after_command_ += tc_.keypad_off;
 
-  SignalPipe::set_restore(modes_.found(), leave_);
+  // The screen as the end leaves it: cleared in the terminal's own colours,
+  // the cursor at the top left, where no alternate screen hides the menus.
+  end_screen_ = caps.clear.empty() ? std::string() : plain_text_ + caps.clear;
+  SignalPipe::set_restore(modes_.found(), end_screen_ + leave_);
   modes_.take_raw();
   SignalPipe::terminal_taken(true);
   take_terminal();
@@ -173,20 +217,21 @@ void Terminal::present(const Console& model) {
     cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
   else if (focus)
     cursor = Place{model.focus_row() - 1, model.focus_column() - 1};
-  if (short_) {
-    // The last row is not on the terminal: taken as shown, never written.
-    constexpr int LAST = (SCREEN_ROWS - 1) * SCREEN_COLUMNS;
-    for (int i = LAST; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
+  if (hidden_rows_ > 0) {
+    // The last rows are not on the terminal: taken as shown, never written.
+    const int shown_rows = SCREEN_ROWS - hidden_rows_;
+    const int first_hidden = shown_rows * SCREEN_COLUMNS;
+    for (int i = first_hidden; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
       state_.shown[static_cast<size_t>(i)] = model.cells()[static_cast<size_t>(i)];
       state_.known.set(static_cast<size_t>(i));
     }
     // Where writing the bottom-right cell would scroll, that cell is left alone too.
     if (view_.auto_margins && !view_.wrap_deferred) {
-      constexpr size_t CORNER = LAST - 1;
-      state_.shown[CORNER] = model.cells()[CORNER];
-      state_.known.set(CORNER);
+      const auto corner = static_cast<size_t>(first_hidden - 1);
+      state_.shown[corner] = model.cells()[corner];
+      state_.known.set(corner);
     }
-    if (cursor && cursor->row >= SCREEN_ROWS - 1) cursor.reset();
+    if (cursor && cursor->row >= shown_rows) cursor.reset();
   }
   out += encode_frame(view_, model.cells(), cursor, state_, &model.row_versions());
   if (visible && shown_cursor_ != 1) {
@@ -199,14 +244,20 @@ void Terminal::present(const Console& model) {
 void Terminal::show_too_small(std::string& out) {
   if (message_shown_) return;
   const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
-                           std::to_string(SCREEN_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
+                           std::to_string(LEAST_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
                            std::to_string(state_.rows) + "). Esc quits.";
-  const int len = static_cast<int>(text.size());
-  const int row = state_.rows / 2;
-  // On the last row a glyph in the last column could scroll the screen.
-  const int room = state_.columns - (row == state_.rows - 1 ? 1 : 0);
-  out += encode_message(tc_.screen, state_, {row, len < state_.columns ? (state_.columns - len) / 2 : 0},
-                        std::string_view(text).substr(0, static_cast<size_t>(std::max(room, 0))));
+  // In lines that fit, centred; on the last row a glyph in the last column
+  // could scroll the screen, so no line takes the last column.
+  const int width = std::max(state_.columns - 1, 1);
+  std::vector<std::string> lines = wrapped(text, static_cast<size_t>(width));
+  lines.resize(std::min(lines.size(), static_cast<size_t>(std::max(state_.rows, 1))));
+  const int top = std::max((state_.rows - static_cast<int>(lines.size())) / 2, 0);
+  std::vector<MessageLine> placed_lines;
+  for (const std::string& line : lines) {
+    const int row = top + static_cast<int>(placed_lines.size());
+    placed_lines.push_back({{row, (state_.columns - static_cast<int>(line.size())) / 2}, line});
+  }
+  out += encode_message(tc_.screen, state_, placed_lines);
   if (shown_cursor_ != 0) {
     out += tc_.hide_cursor;
     shown_cursor_ = 0;
@@ -224,30 +275,27 @@ void Terminal::take_terminal() {
 
 // The terminal's size as it is now; the next presentation draws everything.
 void Terminal::take_size() {
-  winsize size{};
-  int rows = 0;
-  int columns = 0;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
-  } else {
-    rows = std::max(tc_.default_rows, 0);
-    columns = std::max(tc_.default_columns, 0);
+  int rows = std::max(tc_.default_rows, 0);
+  int columns = std::max(tc_.default_columns, 0);
+  if (const auto size = window_size()) {
+    rows = size->ws_row;
+    columns = size->ws_col;
   }
-  too_small_ = rows < SCREEN_ROWS - 1 || columns < SCREEN_COLUMNS;
-  short_ = !too_small_ && rows == SCREEN_ROWS - 1;
+  window_rows_ = rows;
+  too_small_ = rows < LEAST_ROWS || columns < SCREEN_COLUMNS;
+  hidden_rows_ = too_small_ ? 0 : std::max(SCREEN_ROWS - rows, 0);
   message_shown_ = false;
   // A larger window shows the screen in its middle, the rest in the terminal's own colours.
   origin_ = too_small_ ? Place{} : Place{std::max(rows - SCREEN_ROWS, 0) / 2, (columns - SCREEN_COLUMNS) / 2};
   view_ = placed(tc_.screen, origin_);
   // The encoder sees the part of the window from the screen's corner on,
-  // so that the window's last row and column are its last ones too. One
-  // row short, it sees a full screen whose last row is never written.
+  // so that the window's last row and column are its last ones too. Rows
+  // short, it sees a full screen whose last rows are never written.
   state_.rows = too_small_ ? rows : std::max(rows - origin_.row, SCREEN_ROWS);
   state_.columns = too_small_ ? columns : columns - origin_.column;
   state_.forget();
-  if (short_ && !view_.clear.empty()) {
-    // Cleared here: a clear by the encoder would take the last row as blank.
+  if (hidden_rows_ > 0 && !view_.clear.empty()) {
+    // Cleared here: a clear by the encoder would take the last rows as blank.
     pending_ += plain_text_ + view_.clear;
     state_.screen_known = true;
     state_.cursor = Place{0, 0};
@@ -289,12 +337,12 @@ InputEvent Terminal::next_event(const Console& model) {
     // one frame, the last one.
     if (!polled) {
       polled = true;
-      if (!wait_once(keys_, 0)) input_gone();
+      if (!wait_once(keys_, 0)) hung_up();
       continue;
     }
     present(model);
     polled = false;
-    if (!wait_once(keys_, keys_.wait_ms(now_ms()))) input_gone();
+    if (!wait_once(keys_, keys_.wait_ms(now_ms()))) hung_up();
   }
 }
 
@@ -314,10 +362,19 @@ bool Terminal::wait_once(KeyDecoder& keys, int timeout_ms) {
   return true;
 }
 
-// End of input, a hang-up, or no way to wait for input any more.
+// Escape at the too-small notice: the program's own way out.
 void Terminal::input_gone() {
   input_closed_ = true;
   throw InputClosed{};
+}
+
+// The terminal is gone (or no way to wait for input is left): ends as
+// SIGHUP does, whichever of the two the system told first. Where hang-ups
+// are ignored (nohup), the end of input leads to the program's own way out.
+void Terminal::hung_up() {
+  if (SignalPipe::ignored_from_start(SIGHUP)) input_gone();
+  input_closed_ = true;
+  throw TerminalSignal{SIGHUP};
 }
 
 void Terminal::handle_signals(const Console& model) {
@@ -347,9 +404,13 @@ void Terminal::leave_for_a_while(bool at_end) {
   // At the end the screen is the system's again: cleared in the terminal's
   // own colours, the cursor at the top left, where no alternate screen
   // hides it. Else the command's output starts on the last row.
+  // A new line at the window's bottom, in plain colours, so that the
+  // command's first line, where no alternate screen hides the menus (or
+  // the terminal ignores it), is not written over their last row.
   const Capabilities& caps = tc_.screen;
-  const std::string place =
-      at_end && !caps.clear.empty() ? plain_text_ + caps.clear : caps.move(std::max(state_.rows - 1, 0), 0);
+  const std::string place = at_end && !end_screen_.empty()
+                                ? end_screen_
+                                : caps.move(std::max(window_rows_ - 1, 0), 0) + plain_text_ + "\r\n";
   SignalPipe::terminal_taken(false);
   send(place + leave_);
   modes_.give_back();
@@ -379,16 +440,29 @@ void Terminal::run(const char* command_line) {
   leave_for_a_while();
   // Stopped while the command runs, the whole job stops, this process too.
   signals_.stops_at_once(true);
-  const int code = run_foreground_job(command_line, STDIN_FILENO);
+  // A hang-up, SIGTERM or SIGHUP is passed on to the job, which is given a
+  // short time to end; then the program ends as the signal asks.
+  const JobEndings endings{signals_.fd(), [this] {
+                             signals_seen_ |= signals_.drain();
+                             for (const int number : {SIGTERM, SIGHUP})
+                               if (has_signal(signals_seen_, number)) return number;
+                             return 0;
+                           }};
+  int passed = 0;
+  const int code = run_foreground_job(command_line, STDIN_FILENO, endings, &passed);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);
-  const std::string message = command_failure(command_line, code);
   signals_.stops_at_once(false);
+  if (passed != 0) throw TerminalSignal{passed};
+  const std::string message = command_failure(command_line, code);
   if (!message.empty()) {
-    // A line of blanks, then back to its start: the message starts a line of
-    // its own even when the command's output did not end its last line.
-    send(std::string(static_cast<size_t>(std::max(state_.columns, 0)), ' ') + "\r" + message);
+    // A line of blanks as wide as the window now, then back to its start:
+    // the message starts a line of its own even when the command's output
+    // did not end its last line.
+    const std::optional<winsize> now = window_size();
+    const int columns = now ? now->ws_col : state_.columns;
+    send(std::string(static_cast<size_t>(std::max(columns, 0)), ' ') + "\r" + message);
     wait_for_any_key();
     send("\r\n");  // whatever runs next starts on a line of its own
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -406,14 +480,17 @@ void Terminal::wait_for_any_key() {
   termios shell_modes{};
   if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) return;
   const termios raw_modes = TerminalModes::raw_of(shell_modes);
+  SignalPipe::own_modes(true);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
   KeyDecoder key(utf8_);
+  // Signals that came while the command ran are answered before any wait.
   for (;;) {
-    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
     const SignalSet signals = signals_seen_;
     signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
     if (has_orderly_ending(signals)) {
       tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+      SignalPipe::own_modes(false);
+      send("\r\n");  // the end leaves the line as a key does
       throw TerminalSignal{[&] {
         for (const int number : ORDERLY_ENDINGS)
           if (has_signal(signals, number)) return number;
@@ -431,8 +508,10 @@ void Terminal::wait_for_any_key() {
     if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT))
       tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
     if (key.take()) break;
+    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  SignalPipe::own_modes(false);
 }
 
 }  // namespace vsw

@@ -36,14 +36,16 @@ class Terminal : public KeySource, public Shell {
   Terminal& operator=(const Terminal&) = delete;
 
   // Presents the model once no typed-ahead key is waiting, then waits for
-  // and decodes input. Throws InputClosed when the terminal hangs up or
-  // Escape leaves the too-small notice, TerminalSignal on SIGTERM, SIGHUP,
-  // SIGINT or SIGQUIT.
+  // and decodes input. Throws InputClosed when Escape leaves the too-small
+  // notice (or the terminal hangs up where hang-ups are ignored),
+  // TerminalSignal on SIGTERM, SIGHUP, SIGINT or SIGQUIT, and as SIGHUP
+  // when the terminal hangs up.
   uint8_t next_key(const Console& model) override;
   // The same, with the clicks and wheel steps the menus act on.
   InputEvent next_event(const Console& model) override;
   // Hands the terminal to the command for its run. Throws TerminalSignal,
-  // without running it, when such a signal came before.
+  // without running it, when such a signal came before; and after it when
+  // SIGTERM, SIGHUP or a hang-up came while it ran (passed on to its job).
   void run(const char* command_line) override;
   // Shows what changed in the model since the last presentation.
   void present(const Console& model);
@@ -61,6 +63,7 @@ class Terminal : public KeySource, public Shell {
   // False when input has ended.
   bool wait_once(KeyDecoder& keys, int timeout_ms);
   [[noreturn]] void input_gone();
+  [[noreturn]] void hung_up();
   void handle_signals(const Console& model);
   void take_terminal();
   void take_size();
@@ -73,9 +76,10 @@ class Terminal : public KeySource, public Shell {
   bool clicks_ = false;  // click reporting asked for: clicks go to the menus
   bool utf8_;
   TerminalCapabilities tc_;
-  Capabilities view_;   // tc_.screen placed where the 80x25 screen stands in the window
-  Place origin_;        // the window's cell where the screen's top-left stands
-  bool short_ = false;  // one row short: the screen's last row is not shown
+  Capabilities view_;    // tc_.screen placed where the 80x25 screen stands in the window
+  Place origin_;         // the window's cell where the screen's top-left stands
+  int window_rows_ = 0;  // the window's height
+  int hidden_rows_ = 0;  // rows short of the screen's: its last rows are not shown
   TerminalState state_;
   KeyDecoder keys_;
   TerminalModes modes_;
@@ -90,6 +94,7 @@ class Terminal : public KeySource, public Shell {
   std::string enter_;          // the alternate screen, the character sets, plain insertion and margins
   std::string leave_;          // plain text, the cursor shown, the normal screen
   std::string plain_text_;     // back to plain text in the terminal's own colours
+  std::string end_screen_;     // the screen cleared in those colours, the cursor at the top left
   std::string after_command_;  // what a command may have left set that the screen relies on
 };
 

@@ -40,4 +40,13 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) 
   return folded == "utf8";
 }
 
+bool clicks_by_default(const char* sty, const char* term, const char* tmux) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (set(sty)) return false;
+  // tmux calls its terminals "screen" too, and has no such fault.
+  if (set(tmux)) return true;
+  const std::string_view type = term != nullptr ? term : "";
+  return type != "screen" && !type.starts_with("screen.") && !type.starts_with("screen-");
+}
+
 }  // namespace vsw

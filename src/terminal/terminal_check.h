@@ -16,4 +16,9 @@ std::string terminal_problem();
 // nothing else the utility needs.
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
+// Whether the menus ask for clicks unless told otherwise: not inside GNU
+// screen (`sty` is STY, `term` is TERM, `tmux` is TMUX; null when not set),
+// which holds a lone Escape until the next key while clicks are reported.
+bool clicks_by_default(const char* sty, const char* term, const char* tmux);
+
 }  // namespace vsw

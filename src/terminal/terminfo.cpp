@@ -1,12 +1,17 @@
 #include "terminal/terminfo.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "screen/cell_look.h"
 
@@ -57,6 +62,37 @@ std::string repeat_of(const std::string& rep, int n) {
   return both.size() > 1 && both[0] == 'x' ? both.substr(1) : "";
 }
 
+// The strings of one number the encoder moves and erases with: a table, as
+// the terminal database names them.
+struct ByNumber {
+  const char* name;
+  Formatted<int> Capabilities::*member;
+};
+constexpr ByNumber BY_NUMBER[] = {
+    {"cuf", &Capabilities::right_by}, {"hpa", &Capabilities::to_column}, {"cud", &Capabilities::down_by},
+    {"cuu", &Capabilities::up_by},    {"cub", &Capabilities::left_by},   {"vpa", &Capabilities::to_row},
+    {"ech", &Capabilities::erase_by},
+};
+
+// The other strings the utility expands with parameters, and how many
+// numbers each is given.
+struct Parameterised {
+  const char* name;
+  int numbers;
+};
+constexpr Parameterised PARAMETERISED[] = {
+    {"cup", 2}, {"csr", 2}, {"rep", 2}, {"setaf", 1}, {"setab", 1}, {"setf", 1}, {"setb", 1},
+};
+
+// The first string, of those expanded, that takes anything but its numbers; null when none does.
+const char* badly_parameterised() {
+  for (const auto& [name, numbers] : PARAMETERISED)
+    if (!takes_only_numbers(raw(name), numbers)) return name;
+  for (const auto& entry : BY_NUMBER)
+    if (!takes_only_numbers(raw(entry.name), 1)) return entry.name;
+  return nullptr;
+}
+
 std::function<std::string(int)> colour_setter(const std::string& ansi, const std::string& pc) {
   if (!ansi.empty()) return [ansi](int colour) { return expand(ansi, colour); };
   // setf and setb number the colours as the PC does.
@@ -81,17 +117,46 @@ ColourChoice choose_colours(const ColourEntry& entry, bool allowed) {
   return choice;
 }
 
+bool takes_only_numbers(std::string_view capability, int numbers) {
+  for (size_t i = 0; i + 1 < capability.size(); ++i) {
+    if (capability[i] != '%') continue;
+    const char op = capability[++i];
+    // A string parameter (%s, %l) would read a number as an address, and a
+    // parameter past those given would be read from nowhere.
+    if (op == 's' || op == 'l') return false;
+    if (op == 'p' &&
+        (i + 1 >= capability.size() || capability[i + 1] < '1' || capability[i + 1] > '0' + numbers))
+      return false;
+  }
+  return true;
+}
+
 namespace terminfo {
 
 std::string load(const char* type) {
+  // An entry's name is a file's name in the database's folders; the library
+  // takes a longer one for a database it cannot find.
+  if (const size_t length = std::strlen(type); length > NAME_MAX)
+    return "the terminal type is " + std::to_string(length) +
+           " bytes long, longer than any in the terminal database";
   int found = 0;
   if (setupterm(type, STDOUT_FILENO, &found) != OK) {
+    // The library says "not known" for an entry it could not open at all.
+    if (const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC); probe >= 0)
+      close(probe);
+    else if (errno == EMFILE || errno == ENFILE)
+      return std::string("the terminal database cannot be read: ") + std::strerror(errno);
     if (found < 0) return "the terminal database cannot be found";
     return std::string("the terminal type '") + type + "' is not known to the terminal database";
   }
   if (!present(tigetstr("cup")) || flag("hc") || flag("gn")) {
     unload();
     return std::string("the terminal type '") + type + "' cannot place the cursor";
+  }
+  if (const char* name = badly_parameterised(); name != nullptr) {
+    unload();
+    return std::string("the terminal type '") + type + "' has a " + name +
+           " whose parameters are not the numbers it takes";
   }
   return "";
 }
@@ -139,21 +204,11 @@ TerminalCapabilities read(bool utf8, bool colours_allowed) {
   caps.left = text("cub1");
   const std::string cup = raw("cup");
   caps.move = [cup](int row, int column) { return expand(cup, row, column); };
-  if (const std::string cuf = raw("cuf"); !cuf.empty())
-    caps.right_by = [cuf](int n) { return expand(cuf, n); };
-  if (const std::string hpa = raw("hpa"); !hpa.empty())
-    caps.to_column = [hpa](int column) { return expand(hpa, column); };
-  if (const std::string cud = raw("cud"); !cud.empty())
-    caps.down_by = [cud](int n) { return expand(cud, n); };
-  if (const std::string cuu = raw("cuu"); !cuu.empty()) caps.up_by = [cuu](int n) { return expand(cuu, n); };
-  if (const std::string cub = raw("cub"); !cub.empty())
-    caps.left_by = [cub](int n) { return expand(cub, n); };
-  if (const std::string vpa = raw("vpa"); !vpa.empty())
-    caps.to_row = [vpa](int row) { return expand(vpa, row); };
+  for (const auto& [name, member] : BY_NUMBER)
+    if (std::string format = raw(name); !format.empty())
+      caps.*member = [format = std::move(format)](int n) { return expand(format, n); };
   if (const std::string rep = raw("rep"); !rep.empty())
     caps.repeat_last = [rep](int n) { return repeat_of(rep, n); };
-  if (const std::string ech = raw("ech"); !ech.empty())
-    caps.erase_by = [ech](int n) { return expand(ech, n); };
   caps.margins_off = text("rmam");
   caps.margins_on = text("smam");
   caps.auto_margins = flag("am");

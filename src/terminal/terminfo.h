@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "terminal/screen_encoder.h"
 
@@ -51,6 +52,10 @@ struct ColourChoice {
 // How colours are set on a terminal with `entry`, by ANSI colour number;
 // none where the terminal cannot set them, or `allowed` is false (NO_COLOR).
 ColourChoice choose_colours(const ColourEntry& entry, bool allowed);
+
+// Whether a terminal database string expanded with `numbers` numbers takes
+// nothing else: no string parameter, no parameter past the last given.
+bool takes_only_numbers(std::string_view capability, int numbers);
 
 namespace terminfo {
 

@@ -1,8 +1,11 @@
-// Colour choice from made-up terminal entries, and the locale's character
-// set from the variables' names.
+// Colour choice and parameter checks from made-up terminal entries, what a
+// failed load says, and the locale's character set from the variables' names.
 #include "terminal/terminfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -122,6 +125,57 @@ TEST(LocaleIsUtf8, FirstSetVariableDecides) {
     EXPECT_EQ(locale_is_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
         << (c.lang ? c.lang : "-");
+}
+
+// Strings that must take numbers, as entries have them or made up to harm.
+TEST(TakesOnlyNumbers, RefusesStringParametersAndParametersNotGiven) {
+  const struct {
+    const char* capability;
+    int numbers;
+    bool fine;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 2, true},     // xterm's cup
+      {XTERM_FG, 1, true},                  // conditions and arithmetic
+      {"\x1b[%p1%dC", 1, true},             // cuf
+      {"%p1%c\x1b[%p2%{1}%-%db", 2, true},  // rep
+      {"100%%", 0, true},                   // a percent sign
+      {"", 2, true},
+      {"\x1b[%i%p1%s;%p2%dH", 2, false},  // a string where a number stands
+      {"\x1b[%p1%l%dC", 1, false},        // the length of a string
+      {"\x1b[%p3%dC", 2, false},          // a parameter past those given
+      {"\x1b[%p2%dC", 1, false},
+      {"\x1b[%p", 1, false},  // cut after %p
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(takes_only_numbers(c.capability, c.numbers), c.fine) << testing::PrintToString(c.capability);
+}
+
+// A load that fails says what failed, not what the library guesses.
+TEST(TerminfoLoad, SaysWhatReallyFailed) {
+  EXPECT_EQ(terminfo::load(std::string(100000, 'x').c_str()),
+            "the terminal type is 100000 bytes long, longer than any in the terminal database");
+  // No file can be opened: in a child, whose limit is the files it has open.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Every descriptor below the limit stays open, the pipe's read end too.
+    const rlimit none{static_cast<rlim_t>(report[1] + 1), static_cast<rlim_t>(report[1] + 1)};
+    for (int fd = report[1] + 1; fd < 1024; ++fd) close(fd);
+    setrlimit(RLIMIT_NOFILE, &none);
+    const std::string said = terminfo::load("xterm");
+    [[maybe_unused]] const ssize_t n = write(report[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(said, "the terminal database cannot be read: Too many open files");
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ pty::Launch Session::launch(const std::string& path) const {
   launch.argv = {VSWSETUP_PATH};
   launch.working_dir = work_.string();
   launch.path = path.empty() ? bin_.string() + ":/usr/bin:/bin" : path;
+  // Run inside GNU screen, the program would ask for no clicks.
+  launch.unset = {"STY", "TMUX"};
   return launch;
 }
 

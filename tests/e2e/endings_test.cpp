@@ -2,9 +2,11 @@
 // stop; every one gives the terminal back as it was found.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -102,13 +104,144 @@ TEST_P(HangUps, EndTheProgramPromptly) {
   if (GetParam().hang_up_ignored)
     EXPECT_EQ(status.code, 0) << "the end of input leads to the shutdown path";
   else
-    EXPECT_TRUE(status.code == 0 || status.code == 128 + SIGHUP) << status.describe();
+    EXPECT_EQ(status.code, 128 + SIGHUP) << "a hang-up ends as SIGHUP does, whichever the program saw first";
   EXPECT_FALSE(fs::exists(s.work() / HANDOFF_FILE));
 }
 
 INSTANTIATE_TEST_SUITE_P(MasterClosed, HangUps,
                          ::testing::Values(HangUp{"HangUpSignal", false}, HangUp{"EndOfInput", true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Endings at the prompt after a failed sibling, where the program waits for
+// a key in raw modes of its own on the shell's screen.
+struct PromptEnding {
+  const char* name;
+  int signal;
+  int code;       // -1 when it must die of the signal
+  bool new_line;  // the prompt's line is ended, as a key ends it
+};
+
+void PrintTo(const PromptEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class PromptEndings : public ::testing::TestWithParam<PromptEnding> {};
+
+TEST_P(PromptEndings, GiveTheModesBack) {
+  const PromptEnding& ending = GetParam();
+  Session s;
+  s.install_fake_sibling("exit 3");
+  ASSERT_TRUE(s.start());
+  s.press(DOWN * 6 + ENTER);
+  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
+  ASSERT_TRUE(s.shows_text(prompt));
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes"));
+  const int row = row_containing(t, prompt);
+  t.send_signal(ending.signal);
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  if (ending.code >= 0)
+    EXPECT_EQ(status.code, ending.code) << status.describe();
+  else
+    EXPECT_EQ(status.signal, ending.signal) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+  if (ending.new_line) {
+    EXPECT_EQ(t.cursor_row(), row + 1) << t.dump();
+    EXPECT_EQ(t.cursor_column(), 1) << t.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThePrompt, PromptEndings,
+                         ::testing::Values(PromptEnding{"Sigterm", SIGTERM, 128 + SIGTERM, true},
+                                           PromptEnding{"Sigusr1", SIGUSR1, -1, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Endings while the sibling's job still has a process left: SIGTERM and
+// SIGHUP, and a hang-up, are passed on to the job, which is waited for a
+// short time; then the program ends as the signal asks.
+struct JobEnding {
+  const char* name;
+  // The sibling: it writes the pid of a process of its job that lives on
+  // into $PID_FILE, then says it runs.
+  const char* script;
+  int signal;  // sent to the program; 0 for a hang-up
+  int code;
+};
+
+void PrintTo(const JobEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class SiblingEndings : public ::testing::TestWithParam<JobEnding> {};
+
+TEST_P(SiblingEndings, ArePassedOnAndEndTheProgram) {
+  const JobEnding& ending = GetParam();
+  Session s;
+  const fs::path pid_file = s.work().parent_path() / "sibling-pid";
+  s.install_fake_sibling("PID_FILE='" + pid_file.string() + "'\n" + ending.script);
+  ASSERT_TRUE(s.start());
+  s.press(DOWN * 6 + ENTER);
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(s.shows_text("sibling runs"));
+  pid_t sibling = 0;
+  std::ifstream(pid_file) >> sibling;
+  ASSERT_GT(sibling, 0);
+  // What outlives the program is this test's to end.
+  const struct JobGuard {
+    pid_t group;
+    ~JobGuard() {
+      if (group > 0) kill(-group, SIGKILL);
+    }
+  } guard{getpgid(sibling)};
+  ASSERT_GT(guard.group, 0);
+  if (ending.signal != 0)
+    t.send_signal(ending.signal);
+  else
+    t.hang_up();
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << "still running " << WAIT.count() << " ms later\n" << t.dump();
+  EXPECT_EQ(status.code, ending.code) << status.describe();
+  if (ending.signal != 0) {
+    EXPECT_TRUE(gives_terminal_back(t));
+  }
+}
+
+// The sibling's own ending is left behind in the background; the stubborn
+// one ignores both signals and loops, and is waited for only a short time.
+constexpr const char* LEFT_BEHIND = "sleep 30 &\necho $! > \"$PID_FILE\"\necho 'sibling runs'\nexit 0";
+constexpr const char* STUBBORN =
+    "trap '' HUP TERM\necho $$ > \"$PID_FILE\"\necho 'sibling runs'\nwhile :; do sleep 0.1; done";
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileTheSiblingRuns, SiblingEndings,
+    ::testing::Values(JobEnding{"SigtermWithABackgroundProcess", LEFT_BEHIND, SIGTERM, 128 + SIGTERM},
+                      JobEnding{"SighupWithABackgroundProcess", LEFT_BEHIND, SIGHUP, 128 + SIGHUP},
+                      JobEnding{"SigtermIgnored", STUBBORN, SIGTERM, 128 + SIGTERM},
+                      JobEnding{"SighupIgnored", STUBBORN, SIGHUP, 128 + SIGHUP},
+                      JobEnding{"HangUpIgnored", STUBBORN, 0, 128 + SIGHUP}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// SIGINT and SIGQUIT from outside are not passed on: they wait for the
+// sibling, then end the program at once, with no key at its failure line.
+TEST(SiblingEnding, SigintWhileItRunsEndsTheProgramOnceItHasEnded) {
+  Session s;
+  const fs::path go = s.work().parent_path() / "sibling-may-end";
+  s.install_fake_sibling("echo 'sibling runs'\ni=0\nwhile [ ! -e '" + go.string() +
+                         "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\nexit 3");
+  ASSERT_TRUE(s.start());
+  s.press(DOWN * 6 + ENTER);
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(s.shows_text("sibling runs"));
+  const uint64_t before = pty::bytes_read(t.pid());
+  t.send_signal(SIGINT);
+  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::bytes_read(t.pid()) > before; }, WAIT,
+                           "the program to take the signal"));
+  EXPECT_TRUE(t.running()) << "the sibling runs on";
+  std::ofstream(go).put('\n');
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.code, 128 + SIGINT) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+}
 
 // A stop from outside, as a job-control shell sees it: the utility in a job
 // of its own under a shell that then stops itself, so that the test can see

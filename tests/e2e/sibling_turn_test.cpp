@@ -104,5 +104,50 @@ TEST(Sibling, KeysTypedWhileItRunsDoNotReachTheMenus) {
   EXPECT_TRUE(s.shows_model()) << "FORM highlighted: the two Downs were dropped";
 }
 
+// Where no alternate screen hides the menus (vt100; GNU screen by
+// default), a failing sibling's output starts on a line of its own, not
+// over the menus' last row, and its failure line follows it.
+TEST(Sibling, WithoutAnAlternateScreenStartsOnACleanLine) {
+  Session s;
+  s.install_fake_sibling("echo 'sibling says'; exit 3");
+  pty::Launch launch = s.launch();
+  launch.term = "vt100";
+  s.term().start(launch);
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  s.press(DOWN * 6 + ENTER);
+  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
+  ASSERT_TRUE(s.shows_text(prompt));
+  const pty::PtyTerminal& t = s.term();
+  const int row = row_containing(t, "sibling says");
+  ASSERT_GT(row, 0);
+  std::string line = t.row_text(row);
+  line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(line, "sibling says") << t.dump();
+  EXPECT_EQ(row_containing(t, prompt), row + 1) << t.dump();
+}
+
+// The window made narrower while the sibling runs: the failure line
+// follows the sibling's last line, with no row of blanks of the old width.
+TEST(Sibling, FailureLineFollowsItsOutputInAWindowMadeNarrower) {
+  Session s;
+  const fs::path ready = s.work().parent_path() / "sibling-ready";
+  const fs::path resized = s.work().parent_path() / "window-resized";
+  s.install_fake_sibling(
+      "touch '" + ready.string() + "'\ni=0\nwhile [ ! -e '" + resized.string() +
+      "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\necho 'sibling says'\nexit 3");
+  ASSERT_TRUE(s.start());
+  s.press(DOWN * 6 + ENTER);
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return fs::exists(ready); }, WAIT, "the sibling to start"));
+  t.resize(60, 25);
+  std::ofstream(resized).put('\n');
+  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
+  ASSERT_TRUE(s.shows_text(prompt));
+  const int row = row_containing(t, "sibling says");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(row_containing(t, prompt), row + 1) << t.dump();
+}
+
 }  // namespace
 }  // namespace vsw::e2e

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* SIBLING_DONE = "fake sibling: done";
 const Keys TO_SAVE(6, DOWN);
-constexpr Area TOP_24_ROWS{1, 1, SCREEN_COLUMNS, SCREEN_ROWS - 1};
 
 // The program's whole output replayed on an emulator of our own, which
 // tells a cell in the terminal's default background from one set black.
@@ -76,37 +75,46 @@ Spot highlighted_label(const Console& con) {
 // ---------------------------------------------------------------------------
 // Window sizes
 
-TEST(ShortWindow, ShowsTheTopRowsWorksThroughSaveAndGrowsAndShrinks) {
+// A window one or two rows short (80x24; a tmux pane in an 80x24
+// terminal, 80x23) shows the screen's top rows and leaves out the others.
+class ShortWindow : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShortWindow, ShowsTheTopRowsWorksThroughSaveAndGrowsAndShrinks) {
+  const int rows = GetParam();
+  const Area top_rows{1, 1, SCREEN_COLUMNS, rows};
   Session s;
   s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
   pty::PtyTerminal& t = s.term();
-  t.resize(80, 24);
+  t.resize(80, rows);
   t.start(s.launch());
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "the start-up screen";
+  ASSERT_TRUE(s.shows_model(top_rows)) << "the start-up screen";
   EXPECT_FALSE(t.cursor_visible());
   s.press(Keys{DOWN, ENTER, DOWN, ENTER});  // a value menu of FONT
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+  ASSERT_TRUE(s.shows_model(top_rows));
   s.press(Keys{DOWN, LEFT, LEFT});
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+  ASSERT_TRUE(s.shows_model(top_rows));
 
   s.press(DOWN * 5);  // SAVE
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS));
+  ASSERT_TRUE(s.shows_model(top_rows));
   t.mark();
   s.press(ENTER);
   ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "after the sibling";
+  ASSERT_TRUE(s.shows_model(top_rows)) << "after the sibling";
   EXPECT_EQ(s.sibling_run_count(), 1);
 
   t.resize(80, 25);
-  ASSERT_TRUE(s.shows_model()) << "the last row appears";
+  ASSERT_TRUE(s.shows_model()) << "the last rows appear";
   s.press(UP);
   ASSERT_TRUE(s.shows_model());
-  t.resize(80, 24);
-  ASSERT_TRUE(s.shows_model(TOP_24_ROWS)) << "the bottom edge goes again";
+  t.resize(80, rows);
+  ASSERT_TRUE(s.shows_model(top_rows)) << "the bottom rows go again";
   s.press(Keys{UP, ENTER});
-  EXPECT_TRUE(s.shows_model(TOP_24_ROWS));
+  EXPECT_TRUE(s.shows_model(top_rows));
   EXPECT_TRUE(t.running());
 }
+
+INSTANTIATE_TEST_SUITE_P(RowsShort, ShortWindow, ::testing::Values(24, 23),
+                         [](const auto& param) { return std::to_string(param.param) + "Rows"; });
 
 // The screen from a run at 80x25 after the same keys, cell for cell.
 ::testing::AssertionResult shows_centred(pty::PtyTerminal& big, pty::PtyTerminal& normal, int left, int top) {
@@ -186,7 +194,7 @@ TEST(TooSmallWindow, NoticeHidesTheCursorAndEscapeEndsTheProgramCleanly) {
   pty::PtyTerminal& t = s.term();
   t.resize(60, 20);
   t.start(s.launch());
-  const std::string notice = "Enlarge the window to 80x25 (now 60x20). Esc quits.";
+  const std::string notice = "Enlarge the window to 80x23 (now 60x20). Esc quits.";
   ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal& term) { return row_containing(term, notice) != 0; },
                            WAIT, "the notice"));
   EXPECT_FALSE(t.cursor_visible()) << "on the notice at the start";
@@ -223,6 +231,136 @@ TEST(Leaving, WithoutAnAlternateScreenClearsInTheTerminalsOwnColours) {
   EXPECT_TRUE(coloured.empty()) << coloured.size() << " cells not in the default background, first "
                                 << coloured.front();
 }
+
+// A crash on a terminal without an alternate screen leaves no menus behind
+// either: the screen cleared in the terminal's own colours, the cursor home.
+struct Crash {
+  const char* name;
+  const char* term;
+  int signal;
+};
+
+void PrintTo(const Crash& crash, std::ostream* out) { *out << crash.name; }
+
+class CrashWithoutAlternateScreen : public ::testing::TestWithParam<Crash> {};
+
+TEST_P(CrashWithoutAlternateScreen, ClearsTheScreenAndHomesTheCursor) {
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.term = GetParam().term;
+  s.term().start(launch);
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  s.term().send_signal(GetParam().signal);
+  pty::PtyTerminal& t = s.term();
+  const pty::ExitStatus status = t.wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << t.dump();
+  EXPECT_EQ(status.signal, GetParam().signal) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(t));
+  EXPECT_TRUE(screen_blank(t)) << t.dump();
+  EXPECT_EQ(t.cursor_row(), 1);
+  EXPECT_EQ(t.cursor_column(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CrashWithoutAlternateScreen,
+                         ::testing::Values(Crash{"LinuxConsoleSigusr1", "linux", SIGUSR1},
+                                           Crash{"Vt100Sigsegv", "vt100", SIGSEGV}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------
+// Hostile terminal database entries
+
+// A terminal type made up for a test: `lines` of terminfo source after the
+// name, compiled into a database of its own.
+class MadeUpTerminal {
+ public:
+  explicit MadeUpTerminal(const std::string& lines) {
+    const fs::path source = database_.path() / "entry.src";
+    std::ofstream(source) << "vsw-made-up|a terminal made up for a test,\n" << lines << "\n";
+    compiled_ =
+        std::system(("tic -x -o '" + database_.path().string() + "' '" + source.string() + "' 2>/dev/null")
+                        .c_str()) == 0;
+  }
+  bool compiled() const { return compiled_; }
+  pty::Launch on(pty::Launch launch) const {
+    launch.term = "vsw-made-up";
+    launch.env.emplace_back("TERMINFO", database_.path().string());
+    return launch;
+  }
+
+ private:
+  testkit::TempDir database_{"vsw-terminfo"};
+  bool compiled_ = false;
+};
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Long strings in the crash path's restore are sent whole: the alternate
+// screen left, the cursor shown.
+class LongRestore : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LongRestore, IsSentWholeOnACrash) {
+  const std::string which = GetParam();
+  // 600 harmless resets before the real string: about 2400 bytes.
+  const std::string padding = repeated("\\E[m", 600);
+  const std::string sgr0 = which == "sgr0" ? padding + "\\E(B\\E[m" : "\\E(B\\E[m";
+  const std::string rmcup = which == "rmcup" ? padding + "\\E[?1049l" : "\\E[?1049l";
+  const MadeUpTerminal made_up("\tsgr0=" + sgr0 + ", rmcup=" + rmcup + ", use=xterm-256color,");
+  ASSERT_TRUE(made_up.compiled());
+  Session s;
+  s.term().start(made_up.on(s.launch()));
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  ASSERT_TRUE(s.term().alternate_screen());
+  s.term().send_signal(SIGUSR1);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.signal, SIGUSR1) << status.describe();
+  EXPECT_TRUE(gives_terminal_back(s.term()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, LongRestore, ::testing::Values("sgr0", "rmcup"),
+                         [](const auto& param) { return std::string(param.param); });
+
+// A string that must take numbers but takes something else is refused
+// before the screen is taken.
+struct HostileString {
+  const char* name;
+  const char* capability;  // terminfo source
+  const char* named;       // as the message names it
+};
+
+void PrintTo(const HostileString& h, std::ostream* out) { *out << h.name; }
+
+class HostileEntry : public ::testing::TestWithParam<HostileString> {};
+
+TEST_P(HostileEntry, IsRefusedBeforeTheScreenIsTaken) {
+  const HostileString& h = GetParam();
+  const MadeUpTerminal made_up("\t" + std::string(h.capability) + ", use=xterm-256color,");
+  ASSERT_TRUE(made_up.compiled());
+  Session s;
+  s.term().start(made_up.on(s.launch()));
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.code, 1) << status.describe();
+  const std::string& output = s.term().output_since_mark();
+  EXPECT_NE(output.find("vswsetup: the terminal type 'vsw-made-up' has a " + std::string(h.named) +
+                        " whose parameters are not the numbers it takes"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
+  EXPECT_TRUE(same_modes(s.term().initial_modes(), s.term().current_modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, HostileEntry,
+                         ::testing::Values(HostileString{"CupTakingAString", "cup=\\E[%i%p1%s;%p2%dH", "cup"},
+                                           HostileString{"CufReadingAParameterNotGiven", "cuf=\\E[%p2%dC",
+                                                         "cuf"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------
 // The command line
@@ -344,13 +482,16 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
   EXPECT_TRUE(s.shows_model());
 }
 
-// A sibling that leaves the second character set shifted in and the mouse
-// reporting on: the screen comes back as drawn, and the reporting is off.
-TEST(SiblingLeftovers, CharacterSetAndMouseModesAreSetBack) {
+// A sibling that leaves the second character set shifted in, the mouse
+// reporting on, newline mode and reverse screen: the screen comes back as
+// drawn, and the modes are set back.
+TEST(SiblingLeftovers, CharacterSetMouseAndScreenModesAreSetBack) {
   Session s;
-  // G1 as line drawing, shifted in; X10 and SGR mouse reports; the application keypad.
-  s.install_fake_sibling("printf '\\033)0\\016\\033[?1000h\\033[?1006h\\033[?1h\\033='; echo '" +
-                         std::string(SIBLING_DONE) + "'");
+  // G1 as line drawing, shifted in; X10 and SGR mouse reports; the
+  // application keypad; newline mode; reverse screen.
+  s.install_fake_sibling(
+      "printf '\\033)0\\016\\033[?1000h\\033[?1006h\\033[?1h\\033=\\033[20h\\033[?5h'; echo '" +
+      std::string(SIBLING_DONE) + "'");
   ASSERT_TRUE(s.start());
   pty::PtyTerminal& t = s.term();
   s.press(TO_SAVE);
@@ -359,12 +500,25 @@ TEST(SiblingLeftovers, CharacterSetAndMouseModesAreSetBack) {
   s.press(ENTER);
   ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
   ASSERT_TRUE(s.shows_model()) << "the title in letters, not line glyphs";
-  // The emulator keeps reporting clicks after a mode is reset, so the resets are looked for as bytes.
+  // The emulator keeps reporting clicks after a mode is reset, and shows no
+  // reverse screen, so the resets are looked for as bytes.
   const std::string after = t.output_since_mark().substr(t.output_since_mark().find(SIBLING_DONE));
-  for (const char* reset : {"\x1b[?1000l", "\x1b[?1006l", "\x0f"})
+  for (const char* reset : {"\x1b[?1000l", "\x1b[?1006l", "\x0f", "\x1b[20l", "\x1b[?5l"})
     EXPECT_NE(after.find(reset), std::string::npos) << hex_of(reset) << " is not sent after the sibling";
   s.press(UP);
   EXPECT_TRUE(s.shows_model()) << "the keys work as before";
+}
+
+// A terminal left in newline mode, where a line feed returns the carriage
+// too, shows the menus as drawn all the same.
+TEST(LeftoverModes, NewlineModeBeforeTheStartIsSetBack) {
+  Session s;
+  s.term().feed("\x1b[20h");
+  ASSERT_TRUE(s.start());
+  s.press(Keys{DOWN, ENTER});  // FONT, whose labels stand one below another
+  EXPECT_TRUE(s.shows_model());
+  s.press(Keys{DOWN, ENTER});
+  EXPECT_TRUE(s.shows_model());
 }
 
 // ---------------------------------------------------------------------------

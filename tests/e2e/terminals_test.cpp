@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -157,6 +158,60 @@ INSTANTIATE_TEST_SUITE_P(
                       PoorTerminal{"NoColor", "xterm-256color", "C.UTF-8", true, PoorTerminal::none},
                       PoorTerminal{"LocaleC", "xterm-256color", "C", false, PoorTerminal::sixteen},
                       PoorTerminal{"LocaleCVt100", "vt100", "C", false, PoorTerminal::none}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// GNU screen holds a lone Escape while clicks are reported: inside it
+// (STY set, or a screen terminal type) no clicks are asked for unless
+// --mouse asks for them.
+struct MouseCase {
+  const char* name;
+  const char* term;
+  bool sty;
+  bool tmux;           // TMUX set: tmux, which names its terminals "screen" too
+  const char* option;  // nullptr for none
+  bool clicks;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* out) { *out << c.name; }
+
+class InsideGnuScreen : public ::testing::TestWithParam<MouseCase> {};
+
+TEST_P(InsideGnuScreen, ClicksAreAskedForOnlyWithTheOption) {
+  const MouseCase& c = GetParam();
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.term = c.term;
+  launch.unset.clear();
+  for (const auto& [name, value, set] :
+       {std::tuple{"STY", "1234.pts-0.host", c.sty}, std::tuple{"TMUX", "tmux-socket,1234,0", c.tmux}}) {
+    if (set)
+      launch.env.emplace_back(name, value);
+    else
+      launch.unset.emplace_back(name);
+  }
+  if (c.option != nullptr) launch.argv.emplace_back(c.option);
+  s.term().start(launch);
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  const bool asked = s.term().output_since_mark().find("\x1b[?1000h") != std::string::npos;
+  EXPECT_EQ(asked, c.clicks);
+  // Escape reaches the exit dialog's answer all the same.
+  s.press(Keys{UP, ENTER});
+  ASSERT_TRUE(s.shows_text("Do You Really Want To Leave The VSW Set-Up Utility?"));
+  s.press(ESCAPE);
+  EXPECT_TRUE(
+      s.term().wait_until([](const pty::PtyTerminal& t) { return row_containing(t, "Do You Really") == 0; },
+                          WAIT, "the dialog to close"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, InsideGnuScreen,
+    ::testing::Values(MouseCase{"Xterm", "xterm-256color", false, false, nullptr, true},
+                      MouseCase{"StySet", "xterm-256color", true, false, nullptr, false},
+                      MouseCase{"ScreenTerm", "screen", false, false, nullptr, false},
+                      MouseCase{"ScreenVariant", "screen-256color", false, false, nullptr, false},
+                      MouseCase{"TmuxWithScreenTerm", "screen", false, true, nullptr, true},
+                      MouseCase{"StySetWithMouse", "xterm-256color", true, false, "--mouse", true},
+                      MouseCase{"ScreenTermWithMouse", "screen", false, false, "--mouse", true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "e2e/e2e_support.h"
 
@@ -13,27 +14,32 @@ namespace vsw::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-// The one-line message a window too small shows, and where: every other row blank.
+// The message a window too small shows, and where: lines of the window's
+// width at most, each centred, in the middle rows; every other row blank.
 ::testing::AssertionResult shows_only_centred(const pty::PtyTerminal& t, const std::string& text) {
-  int found = 0;
+  std::string shown;
+  int first_row = 0;
+  int last_row = 0;
   for (int row = 1; row <= t.rows(); ++row) {
     const std::string line = t.row_text(row);
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) continue;
-    if (found != 0)
-      return ::testing::AssertionFailure() << "rows " << found << " and " << row << " are written";
-    found = row;
+    if (last_row != 0 && row != last_row + 1)
+      return ::testing::AssertionFailure() << "rows " << last_row << " and " << row << " are written apart";
+    if (first_row == 0) first_row = row;
+    last_row = row;
     const size_t last = line.find_last_not_of(' ');
-    if (line.substr(first, last - first + 1) != text)
-      return ::testing::AssertionFailure() << "row " << row << " shows \"" << line << "\"";
+    shown += (shown.empty() ? "" : " ") + line.substr(first, last - first + 1);
     const size_t right = line.size() - 1 - last;
     if ((first > right ? first - right : right - first) > 1)
       return ::testing::AssertionFailure()
              << "row " << row << " is not centred: " << first << " blanks left, " << right << " right";
   }
-  if (found == 0) return ::testing::AssertionFailure() << "the screen is blank";
-  if (std::abs(2 * found - (t.rows() + 1)) > 2)
-    return ::testing::AssertionFailure() << "the message stands on row " << found << " of " << t.rows();
+  if (first_row == 0) return ::testing::AssertionFailure() << "the screen is blank";
+  if (shown != text) return ::testing::AssertionFailure() << "the screen shows \"" << shown << "\"";
+  if (std::abs((first_row - 1) - (t.rows() - last_row)) > 1)
+    return ::testing::AssertionFailure()
+           << "the message stands on rows " << first_row << " to " << last_row << " of " << t.rows();
   return ::testing::AssertionSuccess();
 }
 
@@ -43,7 +49,7 @@ pty::WaitResult wait_for_message(pty::PtyTerminal& t, const std::string& text) {
 }
 
 std::string too_small_message(int columns, int rows) {
-  return "Enlarge the window to 80x25 (now " + std::to_string(columns) + "x" + std::to_string(rows) +
+  return "Enlarge the window to 80x23 (now " + std::to_string(columns) + "x" + std::to_string(rows) +
          "). Esc quits.";
 }
 
@@ -72,6 +78,19 @@ TEST(Resize, TooSmallShowsWhatIsNeededIgnoresKeysAndComesBackWhole) {
   s.press(ENTER);
   EXPECT_TRUE(s.shows_model());
   EXPECT_TRUE(t.running());
+}
+
+// The notice wraps to the window's width, whole to its last words.
+TEST(Resize, ANarrowWindowShowsTheWholeNoticeInLines) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  for (const auto& [columns, rows] : {std::pair{40, 12}, std::pair{20, 8}, std::pair{79, 22}}) {
+    s.term().resize(columns, rows);
+    const pty::WaitResult shown = wait_for_message(s.term(), too_small_message(columns, rows));
+    EXPECT_TRUE(shown) << shown.report;
+  }
+  s.term().resize(80, 25);
+  EXPECT_TRUE(s.shows_model());
 }
 
 TEST(Resize, StartInATooSmallWindowShowsTheMessageUntilItIsLargeEnough) {
