@@ -8,6 +8,10 @@ namespace vsw {
 std::string command_failure(const char* command_line, int code) {
   if (code == 0) return {};
   if (code == -1) return std::string(command_line) + " could not be run. Press any key to return.";
+  // The shell's status for a command it cannot find.
+  if (code == 127)
+    return std::string(command_line) + " ended with status 127 (" + command_line +
+           " was not found on PATH). Press any key to return.";
   return std::string(command_line) + " ended with status " + std::to_string(code) +
          ". Press any key to return.";
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "terminal/job.h"
+#include "terminal/sibling_path.h"
 #include "terminal/terminal_check.h"
 
 namespace vsw {
@@ -379,7 +380,7 @@ void Terminal::run(const char* command_line) {
   leave_for_a_while();
   // Stopped while the command runs, the whole job stops, this process too.
   signals_.stops_at_once(true);
-  const int code = run_foreground_job(command_line, STDIN_FILENO);
+  const int code = run_with_own_folder_on_path(command_line, STDIN_FILENO);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);

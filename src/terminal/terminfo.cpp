@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/visible.h"
 #include "screen/cell_look.h"
 
 namespace vsw {
@@ -87,11 +88,11 @@ std::string load(const char* type) {
   int found = 0;
   if (setupterm(type, STDOUT_FILENO, &found) != OK) {
     if (found < 0) return "the terminal database cannot be found";
-    return std::string("the terminal type '") + type + "' is not known to the terminal database";
+    return "the terminal type '" + cli::visible(type) + "' is not known to the terminal database";
   }
   if (!present(tigetstr("cup")) || flag("hc") || flag("gn")) {
     unload();
-    return std::string("the terminal type '") + type + "' cannot place the cursor";
+    return "the terminal type '" + cli::visible(type) + "' cannot place the cursor";
   }
   return "";
 }
