@@ -69,14 +69,14 @@ Parsed read_line(const Program& program, int argc, char* argv[], const std::vect
     } else if (code >= FIRST_FLAG) {
       parsed.given[static_cast<size_t>(code - FIRST_FLAG)] = true;
     } else if (parsed.action != Parsed::Action::usage_error) {
-      // Where getopt_long stopped: a long option is a whole argument; a
-      // short one is named by optopt.
-      const char* arg = argv[optind > previous ? optind - 1 : previous];
+      // A long option is the whole argument getopt_long has just passed; a
+      // short one, maybe inside a bundle, is named by optopt.
+      const char* passed = optind > previous ? argv[optind - 1] : "";
       parsed.action = Parsed::Action::usage_error;
-      if (optopt != 0 && optopt < 0x80 && !(arg[0] == '-' && arg[1] == '-'))
-        parsed.error = "unknown option '-" + visible(std::string(1, static_cast<char>(optopt))) + "'";
+      if (std::strncmp(passed, "--", 2) == 0)
+        parsed.error = long_option_problem(passed, options);
       else
-        parsed.error = long_option_problem(arg, options);
+        parsed.error = "unknown option '-" + visible(std::string(1, static_cast<char>(optopt))) + "'";
     }
   }
   if (parsed.action != Parsed::Action::run) return parsed;
