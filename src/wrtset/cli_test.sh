@@ -1,6 +1,7 @@
 # Runs the built WRTSET.EXE on small files in a fresh temporary folder.
 # Usage: sh cli_test.sh good|bad PATH-TO-WRTSET.EXE [PATH-TO-PYTHON3]
 #        sh cli_test.sh statuses PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP MAN-FOLDER
+#        sh cli_test.sh counts PATH-TO-WRTSET.EXE SOURCE-FOLDER
 set -u
 check=$1
 wrtset=$2
@@ -133,6 +134,23 @@ vswsetup|2|1|"
     [ -n "$listed" ] || fail "$page.1 lists no exit status"
     [ "$listed" = "$seen" ] ||
       fail "$page.1 lists exit statuses $(echo $listed), the program gave $(echo $seen)"
+  done
+  ;;
+counts)
+  # The documents give the number of settings WRTSET.EXE reports, held in the
+  # record's setting bytes, and no other count of settings.
+  source=$3
+  printf "$defaults" >TEMP.FIL
+  "$wrtset" >out 2>err || fail "TEMP.FIL with the defaults: status $?"
+  settings=$(grep -c '^  ' out)
+  [ "$settings" -eq 27 ] || fail "$settings settings reported, not 27"
+  for doc in README.md docs/man/vswsetup.1 docs/man/WRTSET.EXE.1 cmake/packaging.cmake src/menus/catalog.h; do
+    # Lines joined, so that a phrase broken across lines is found too.
+    tr '\n' ' ' <"$source/$doc" | tr -s ' ' >text
+    grep -q "$settings \(VSW \)\?settings" text || fail "$doc does not say $settings settings"
+    if grep -o '[0-9][0-9]* \(VSW \)\?settings' text | grep -v "^$settings " >other; then
+      fail "$doc gives another count of settings: $(cat other | tr '\n' ' ')"
+    fi
   done
   ;;
 *)
