@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The long text; CPack puts the summary above it and indents it for the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "vswsetup edits the 32 VSW settings of the RT42-600/650 printers (emulation,
+  "vswsetup edits the 27 VSW settings, held in 32 bytes, of the RT42-600/650 printers (emulation,
 fonts, character tables, print quality and pitch, paper handling, margins,
 line spacing, form length) through cascading pop-up menus on an 80x25 colour
 text screen in the terminal. SAVE writes the 35-byte settings record to

@@ -47,7 +47,7 @@ struct HelpCase {
 // clang-format off
 const HelpCase HELP_CASES[] = {
     {"main menu, a category", {}, "COMMAND", "Settings for how the printer takes commands from"},
-    {"main menu, SAVE", DOWN * 6, "SAVE", "Writes all 32 settings to TEMP.FIL in the current"},
+    {"main menu, SAVE", DOWN * 6, "SAVE", "Writes the 27 settings, held in 32 bytes, to"},
     {"main menu, EXIT", UP, "EXIT", "Leaves the set-up utility."},
     {"category, a plain setting", ENTER + DOWN * 4, "AUTO ON-LINE", "Default: YES"},
     {"category, a shared OFF/ON setting", DOWN * 4 + ENTER + DOWN, "PAPER-OUT", "Default: ON"},

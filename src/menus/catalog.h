@@ -109,8 +109,10 @@ inline constexpr MenuItem MAIN_ITEMS[] = {
          "Form handling: tear-off, automatic line feed and carriage return, skipping the perforation, and "
          "the page length."),
     item(SAVE_ROW, "SAVE        ",
-         "Writes all 32 settings to TEMP.FIL in the current folder, then runs WRTSET.EXE, which stores "
-         "them."),
+         "Writes the 27 settings, held in 32 bytes, to TEMP.FIL in the current folder, then runs "
+         "WRTSET.EXE with it. The WRTSET.EXE that comes with this utility checks TEMP.FIL and reports the "
+         "settings; it sends nothing to the printer. A site with a program that programs its printers "
+         "puts that program on PATH as WRTSET.EXE."),
     item(EXIT_ROW, "EXIT        ",
          "Leaves the set-up utility. You are asked first; settings that were not saved with SAVE are lost."),
 };

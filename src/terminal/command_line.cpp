@@ -1,72 +1,76 @@
 #include "terminal/command_line.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "cli/options.h"
 #include "wrtset/record_check.h"
-
-#ifndef VSW_VERSION
-#define VSW_VERSION "unknown"
-#endif
 
 namespace vsw {
 namespace {
 
+constexpr const char* PROGRAM = "vswsetup";
+
 constexpr const char* USAGE =
     "Usage: vswsetup [--mouse | --no-mouse] [FILE]\n"
-    "       vswsetup --help | --version\n"
     "Sets up the VSW settings of the printer, full-screen on this terminal.\n"
     "With FILE (a TEMP.FIL from an earlier SAVE, or a copy of one), every\n"
     "setting starts as FILE holds it; without it, from the defaults.\n"
     "\n"
+    "      --mouse     clicks even inside GNU screen, where they are off by default\n"
+    "      --no-mouse  leave the mouse to the terminal (no clicks, no wheel)\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and the licence and exit\n"
+    "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
+    "\n"
     "Keys: Up and Down move the highlight, Enter or Right opens a menu,\n"
     "Left closes it and takes the highlighted value, F1 explains the\n"
-    "highlighted item; SAVE writes TEMP.FIL in the current folder and runs\n"
-    "WRTSET.EXE, EXIT asks before it ends. A click chooses an item and the\n"
-    "wheel moves the highlight; --no-mouse leaves the mouse to the terminal.\n"
-    "Inside GNU screen clicks are off unless --mouse asks for them.\n"
-    "Files: TEMP.FIL, the 35-byte settings record SAVE writes.\n"
+    "highlighted item; EXIT asks before it ends. A click chooses an item\n"
+    "and the wheel moves the highlight.\n"
+    "SAVE writes the 27 settings (32 bytes of a 35-byte record) to TEMP.FIL\n"
+    "in the current folder and runs WRTSET.EXE, found on PATH or beside\n"
+    "vswsetup. This WRTSET.EXE checks the file and reports the settings; it\n"
+    "sends nothing to the printer. A site with a program that programs its\n"
+    "printers puts that program on PATH as WRTSET.EXE.\n"
     "\n"
+    "Exit status: 0 after EXIT, --help or --version; 1 when FILE cannot be\n"
+    "used or the terminal cannot be; 2 for a bad command line.\n"
     "More in the manual page: man vswsetup\n";
+
+// The options of our own, in the order Command reads them from Parsed::given.
+constexpr cli::Flag FLAGS[] = {{"no-mouse"}, {"mouse"}};
+
+// Help and version go to standard output; a failed write is status 1.
+int put(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fputs("vswsetup: standard output could not be written\n", stderr);
+  return 1;
+}
 
 }  // namespace
 
 Command read_command_line(int argc, char** argv) {
+  const cli::Parsed line = cli::parse({PROGRAM, FLAGS}, argc, argv);
+  switch (line.action) {
+    case cli::Parsed::Action::help:
+      return {.run = false, .status = put(USAGE)};
+    case cli::Parsed::Action::version:
+      return {.run = false, .status = put(cli::version_text(PROGRAM))};
+    case cli::Parsed::Action::usage_error:
+      std::fputs(cli::usage_error_text(PROGRAM, line.error).c_str(), stderr);
+      return {.run = false, .status = 2};
+    case cli::Parsed::Action::run:
+      break;
+  }
   Command command;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return {.run = false};
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("vswsetup " VSW_VERSION "\n", stdout);
-    return {.run = false};
-  }
-  const char* file = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const bool alone = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0;
-    if (alone || (file != nullptr && (arg[0] != '-' || arg[1] == '\0'))) {
-      std::fprintf(stderr, "vswsetup: too many arguments; try 'vswsetup --help'\n");
-      return {.run = false, .status = 2};
-    }
-    if (std::strcmp(arg, "--no-mouse") == 0) {
-      command.mouse = false;
-    } else if (std::strcmp(arg, "--mouse") == 0) {
-      command.mouse = command.mouse_asked = true;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      std::fprintf(stderr, "vswsetup: unknown option '%s'; try 'vswsetup --help'\n", arg);
-      return {.run = false, .status = 2};
-    } else {
-      file = arg;
-    }
-  }
-  // A record to go on from is checked as WRTSET.EXE checks it.
-  if (file != nullptr) {
-    if (const std::string problem = wrtset::load_record_file(file, command.start); !problem.empty()) {
-      std::fprintf(stderr, "vswsetup: %s: %s\n", wrtset::shown(file).c_str(), problem.c_str());
-      return {.run = false, .status = 1};
-    }
+  command.mouse = !line.given[0];
+  command.mouse_asked = line.given[1];
+  if (!line.file) return command;
+  // The record to go on from, checked as WRTSET.EXE checks it.
+  const std::string problem = wrtset::load_record_file(*line.file, command.start);
+  if (!problem.empty()) {
+    std::fputs(cli::file_error_text(PROGRAM, *line.file, problem).c_str(), stderr);
+    return {.run = false, .status = 1};
   }
   return command;
 }

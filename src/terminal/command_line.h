@@ -15,10 +15,10 @@ struct Command {
   SettingsRecord start = DEFAULT_SETTINGS;  // the record to start from
 };
 
-// Reads the arguments after the program's name: --help and
-// --version print and end with 0; --mouse, --no-mouse; at most one FILE, a record
-// checked as WRTSET.EXE checks it (status 1 when it is bad); anything else
-// is status 2. Messages go to standard output and error.
+// Reads the command line (argv[0] is the program's): --help and --version
+// print and end with 0; --mouse, --no-mouse (which wins); at most one FILE, a record checked as
+// WRTSET.EXE checks it (status 1 when it is bad); anything else is status 2.
+// Messages go to standard output and error, in the form of cli/options.h.
 Command read_command_line(int argc, char** argv);
 
 }  // namespace vsw

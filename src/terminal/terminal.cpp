@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "terminal/job.h"
+#include "terminal/sibling_path.h"
 #include "terminal/terminal_check.h"
 
 namespace vsw {
@@ -449,7 +450,7 @@ void Terminal::run(const char* command_line) {
                              return 0;
                            }};
   int passed = 0;
-  const int code = run_foreground_job(command_line, STDIN_FILENO, endings, &passed);
+  const int code = run_with_own_folder_on_path(command_line, STDIN_FILENO, endings, &passed);
   tcflush(STDIN_FILENO, TCIFLUSH);
   // Colours the command left set would show through what comes next.
   send(plain_text_);

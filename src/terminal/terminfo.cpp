@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/visible.h"
 #include "screen/cell_look.h"
 
 namespace vsw {
@@ -147,11 +148,11 @@ std::string load(const char* type) {
     else if (errno == EMFILE || errno == ENFILE)
       return std::string("the terminal database cannot be read: ") + std::strerror(errno);
     if (found < 0) return "the terminal database cannot be found";
-    return std::string("the terminal type '") + type + "' is not known to the terminal database";
+    return "the terminal type '" + cli::visible(type) + "' is not known to the terminal database";
   }
   if (!present(tigetstr("cup")) || flag("hc") || flag("gn")) {
     unload();
-    return std::string("the terminal type '") + type + "' cannot place the cursor";
+    return "the terminal type '" + cli::visible(type) + "' cannot place the cursor";
   }
   if (const char* name = badly_parameterised(); name != nullptr) {
     unload();

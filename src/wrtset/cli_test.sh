@@ -1,5 +1,7 @@
 # Runs the built WRTSET.EXE on small files in a fresh temporary folder.
 # Usage: sh cli_test.sh good|bad PATH-TO-WRTSET.EXE [PATH-TO-PYTHON3]
+#        sh cli_test.sh statuses PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP MAN-FOLDER
+#        sh cli_test.sh counts PATH-TO-WRTSET.EXE SOURCE-FOLDER
 set -u
 check=$1
 wrtset=$2
@@ -77,6 +79,79 @@ bad)
   [ $status -eq 2 ] || fail "an unknown option: status $status, not 2"
   [ ! -s out ] || fail "an unknown option: something on stdout"
   grep -q "unknown option '--bogus'" err || fail "an unknown option is not named"
+  ;;
+statuses)
+  # Each program's statuses on real command lines, against its manual page's
+  # EXIT STATUS: every status seen is listed there, every number listed is seen.
+  vswsetup=$3
+  man=$4
+  printf "$defaults" >TEMP.FIL
+  printf 'ab' >short.fil
+  # program | status | how many arguments | the arguments (an empty one is an empty FILE)
+  table="WRTSET.EXE|0|0
+WRTSET.EXE|0|2|TEMP.FIL|--json
+WRTSET.EXE|0|1|--help
+WRTSET.EXE|0|2|--bogus|-h
+WRTSET.EXE|0|1|--version
+WRTSET.EXE|1|1|short.fil
+WRTSET.EXE|1|1|NO-SUCH.FIL
+WRTSET.EXE|1|1|.
+WRTSET.EXE|1|2|--|--help
+WRTSET.EXE|2|1|--bogus
+WRTSET.EXE|2|1|--json=yes
+WRTSET.EXE|2|2|TEMP.FIL|short.fil
+WRTSET.EXE|2|1|
+vswsetup|0|1|--help
+vswsetup|0|2|TEMP.FIL|-h
+vswsetup|0|1|--vers
+vswsetup|1|1|short.fil
+vswsetup|1|1|NO-SUCH.FIL
+vswsetup|1|1|TEMP.FIL
+vswsetup|2|1|--colour
+vswsetup|2|1|--no-mouse=x
+vswsetup|2|2|TEMP.FIL|short.fil
+vswsetup|2|1|"
+  echo "$table" | while IFS='|' read -r program want count arg1 arg2; do
+    case $program in
+    WRTSET.EXE) binary=$wrtset ;;
+    *) binary=$vswsetup ;;
+    esac
+    case $count in
+    0) set -- ;;
+    1) set -- "$arg1" ;;
+    *) set -- "$arg1" "$arg2" ;;
+    esac
+    # Standard input is no terminal: vswsetup with a good FILE ends with 1.
+    "$binary" "$@" </dev/null >out 2>err
+    got=$?
+    [ "$got" -eq "$want" ] || fail "$program $*: status $got, not $want"
+    echo "$program $got" >>seen
+  done || exit 1
+  for page in WRTSET.EXE vswsetup; do
+    listed=$(awk '/^\.SH EXIT STATUS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" && $1 == ".B" && $2 ~ /^[0-9]+$/ { print $2 } { prev = $1 }' \
+      "$man/$page.1" | sort -u)
+    seen=$(sed -n "s/^$page //p" seen | sort -u)
+    [ -n "$listed" ] || fail "$page.1 lists no exit status"
+    [ "$listed" = "$seen" ] ||
+      fail "$page.1 lists exit statuses $(echo $listed), the program gave $(echo $seen)"
+  done
+  ;;
+counts)
+  # The documents give the number of settings WRTSET.EXE reports, held in the
+  # record's setting bytes, and no other count of settings.
+  source=$3
+  printf "$defaults" >TEMP.FIL
+  "$wrtset" >out 2>err || fail "TEMP.FIL with the defaults: status $?"
+  settings=$(grep -c '^  ' out)
+  [ "$settings" -eq 27 ] || fail "$settings settings reported, not 27"
+  for doc in README.md docs/man/vswsetup.1 docs/man/WRTSET.EXE.1 cmake/packaging.cmake src/menus/catalog.h; do
+    # Lines joined, so that a phrase broken across lines is found too.
+    tr '\n' ' ' <"$source/$doc" | tr -s ' ' >text
+    grep -q "$settings \(VSW \)\?settings" text || fail "$doc does not say $settings settings"
+    if grep -o '[0-9][0-9]* \(VSW \)\?settings' text | grep -v "^$settings " >other; then
+      fail "$doc gives another count of settings: $(cat other | tr '\n' ' ')"
+    fi
+  done
   ;;
 *)
   fail "unknown check '$check'"

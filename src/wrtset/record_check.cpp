@@ -69,13 +69,6 @@ std::string_view trimmed(std::string_view label) {
   return label.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-std::string shown(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
-
 std::string check_image(std::span<const uint8_t> image) {
   if (image.size() != RECORD_SIZE) return length_problem(image.size());
   for (const Setting& s : SETTINGS) {

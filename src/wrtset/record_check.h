@@ -19,10 +19,6 @@ namespace vsw::wrtset {
 // A menu label without the blanks that pad it to 12 characters.
 std::string_view trimmed(std::string_view label);
 
-// A file name as messages show it: as given, but with control characters
-// made '?' so that every message stays on one line.
-std::string shown(std::string_view name);
-
 // Empty when `image` is a record the utility could have written; otherwise
 // what is wrong with it, naming the byte where there is one.
 std::string check_image(std::span<const uint8_t> image);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "cli/options.h"
+#include "cli/visible.h"
 #include "screen/utf8.h"
 
 namespace vsw::wrtset {
@@ -23,8 +25,16 @@ size_t utf8_length(std::string_view s) {
   return 0;
 }
 
+void put_u00(std::string& out, unsigned char c) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  out += "\\u00";
+  out += HEX[c >> 4];
+  out += HEX[c & 0xf];
+}
+
 // A JSON string. File names are bytes, not text: a byte that is not part of
-// well-formed UTF-8 becomes U+FFFD so that the output stays valid JSON.
+// well-formed UTF-8 becomes U+FFFD so that the output stays valid JSON. C1
+// controls are escaped like C0 ones: the output may well go to a terminal.
 void put_json_string(std::string& out, std::string_view s) {
   out += '"';
   while (!s.empty()) {
@@ -39,13 +49,12 @@ void put_json_string(std::string& out, std::string_view s) {
     } else if (c == '\t') {
       out += "\\t";
     } else if (c < 0x20 || c == 0x7f) {
-      static constexpr char HEX[] = "0123456789abcdef";
-      out += "\\u00";
-      out += HEX[c >> 4];
-      out += HEX[c & 0xf];
+      put_u00(out, c);
     } else if (c < 0x80) {
       out += static_cast<char>(c);
-    } else if ((used = utf8_length(s)) != 0) {
+    } else if ((used = utf8_length(s)) == 2 && c == 0xc2 && static_cast<unsigned char>(s[1]) < 0xa0) {
+      put_u00(out, static_cast<unsigned char>(s[1]));
+    } else if (used != 0) {
       out += s.substr(0, used);
     } else {
       out += "\\ufffd";
@@ -73,17 +82,25 @@ Entry entry_for(const Category& category, std::span<const Setting> chain, const 
 constexpr const char* USAGE =
     "Usage: WRTSET.EXE [--json] [FILE]\n"
     "Reads the printer settings record FILE (TEMP.FIL in the current folder when no FILE\n"
-    "is given), checks it, and reports every setting in words.\n"
+    "is given), checks it, and reports every setting in words. It sends nothing to the\n"
+    "printer: a site whose own program programs its printers puts that program on PATH\n"
+    "as WRTSET.EXE in place of this one.\n"
     "\n"
-    "  --json      report the settings as one JSON object, for programs\n"
-    "  -h, --help  show this help and exit\n"
+    "  --json         report the settings as one JSON object, for programs\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and the licence and exit\n"
     "\n"
+    "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
     "Exit status: 0 for a good file, 1 for a bad or unreadable one, 2 for a bad command line.\n";
 
-int usage_error(std::ostream& err, const std::string& what) {
-  err << PROGRAM << ": " << shown(what) << "\n"
-      << "Try '" << PROGRAM << " --help' for more information.\n";
-  return 2;
+constexpr cli::Flag FLAGS[] = {{"json"}};
+
+// Text for standard output; status 1 when it could not be written.
+int put(std::ostream& out, std::ostream& err, const std::string& text) {
+  out << text << std::flush;
+  if (out) return 0;
+  err << PROGRAM << ": the report could not be written\n" << std::flush;
+  return 1;
 }
 
 }  // namespace
@@ -117,7 +134,7 @@ std::string to_text(std::span<const Entry> entries, std::string_view file) {
     if (e.page != 0) out += " (page " + std::to_string(e.page) + ")";
     out += '\n';
   }
-  out += "Settings read from " + shown(file) + ".\n";
+  out += "Settings read from " + cli::visible(file) + ".\n";
   return out;
 }
 
@@ -149,43 +166,32 @@ std::string to_json(std::span<const Entry> entries, std::string_view file) {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  bool options_done = false;
-  std::string file;
-  bool file_given = false;
-  for (const std::string& a : args) {
-    if (!options_done && a == "--") {
-      options_done = true;
-    } else if (!options_done && (a == "--help" || a == "-h")) {
-      out << USAGE << std::flush;
-      return out ? 0 : 1;
-    } else if (!options_done && a == "--json") {
-      json = true;
-    } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "unknown option '" + a + "'");
-    } else if (file_given) {
-      return usage_error(err, "one FILE at most; '" + a + "' is one too many");
-    } else {
-      file = a;
-      file_given = true;
-    }
+  std::vector<std::string> words = args;
+  std::vector<char*> argv{const_cast<char*>(PROGRAM)};
+  for (std::string& w : words) argv.push_back(w.data());
+  const cli::Parsed line = cli::parse({PROGRAM, FLAGS}, static_cast<int>(argv.size()), argv.data());
+  switch (line.action) {
+    case cli::Parsed::Action::help:
+      return put(out, err, USAGE);
+    case cli::Parsed::Action::version:
+      return put(out, err, cli::version_text(PROGRAM));
+    case cli::Parsed::Action::usage_error:
+      err << cli::usage_error_text(PROGRAM, line.error) << std::flush;
+      return 2;
+    case cli::Parsed::Action::run:
+      break;
   }
-  if (!file_given) file = HANDOFF_FILE;
-  if (file.empty()) return usage_error(err, "the FILE name is empty");
+  const bool json = line.given[0];
+  const std::string file = line.file.value_or(HANDOFF_FILE);
 
   SettingsRecord record{};
   const std::string problem = load_record_file(file, record);
   if (!problem.empty()) {
-    err << PROGRAM << ": " << shown(file) << ": " << problem << "\n" << std::flush;
+    err << cli::file_error_text(PROGRAM, file, problem) << std::flush;
     return 1;
   }
   const std::vector<Entry> entries = decode(record);
-  out << (json ? to_json(entries, file) : to_text(entries, file)) << std::flush;
-  if (!out) {
-    err << PROGRAM << ": the report could not be written\n" << std::flush;
-    return 1;
-  }
-  return 0;
+  return put(out, err, json ? to_json(entries, file) : to_text(entries, file));
 }
 
 }  // namespace vsw::wrtset

@@ -1,6 +1,7 @@
 // WRTSET.EXE: reads the settings record that SAVE hands over, checks every
 // byte against the menu that produces it, and reports the settings in words.
-// The printer itself is never talked to.
+// It sends nothing to the printer: a site with a program that programs its
+// printers puts that program on PATH as WRTSET.EXE in place of this one.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +32,14 @@ struct Entry {
 // passed check_image.
 std::vector<Entry> decode(const SettingsRecord& record);
 
-// `file` is the name the user gave, shown as given (control characters
-// excepted, so that every message stays on one line).
+// `file` is the name the user gave, shown as given except for the bytes a
+// terminal would act on (cli::visible).
 std::string to_text(std::span<const Entry> entries, std::string_view file);
 std::string to_json(std::span<const Entry> entries, std::string_view file);
 
 // The program, given its arguments without the program name; returns its
-// exit status: 0 for a good file, 1 for a bad or unreadable one, 2 for a bad
-// command line.
+// exit status: 0 for a good file (and for --help and --version), 1 for a bad
+// or unreadable one, 2 for a bad command line.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vsw::wrtset

@@ -480,9 +480,9 @@ TEST(Program, ReadsTheFileItIsGiven) {
   EXPECT_EQ(r.status, 1);
 #ifdef _WIN32
   // Windows refuses such a name outright.
-  EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: Invalid argument\n");
+  EXPECT_EQ(r.err, "WRTSET.EXE: two\\nlines: cannot be read: Invalid argument\n");
 #else
-  EXPECT_EQ(r.err, "WRTSET.EXE: two?lines: cannot be read: No such file or directory\n");
+  EXPECT_EQ(r.err, "WRTSET.EXE: two\\nlines: cannot be read: No such file or directory\n");
 #endif
 }
 
@@ -497,7 +497,13 @@ TEST(Program, CommandLine) {
       {{"--help"}, 0, "Usage: WRTSET.EXE [--json] [FILE]\n", ""},
       {{"-h", "--bogus"}, 0, "Usage: WRTSET.EXE [--json] [FILE]\n", ""},
       {{"--bogus"}, 2, "", "WRTSET.EXE: unknown option '--bogus'\nTry 'WRTSET.EXE --help'"},
-      {{"-x", "--help"}, 2, "", "WRTSET.EXE: unknown option '-x'\n"},
+      {{"-x", "--help"}, 0, "Usage: WRTSET.EXE [--json] [FILE]\n", ""},
+      {{"a", "b", "--he"}, 0, "Usage: WRTSET.EXE [--json] [FILE]\n", ""},
+      {{"--", "--help"}, 1, "", "WRTSET.EXE: --help: cannot be read: "},
+      {{"--version"}, 0, "WRTSET.EXE (vswsetup) ", ""},
+      {{"--js", "--vers"}, 0, "WRTSET.EXE (vswsetup) ", ""},
+      {{"-x"}, 2, "", "WRTSET.EXE: unknown option '-x'\n"},
+      {{"--\x9b"}, 2, "", "WRTSET.EXE: unknown option '--\\x9b'\n"},
       {{"a", "b"}, 2, "", "WRTSET.EXE: one FILE at most; 'b' is one too many\n"},
       {{""}, 2, "", "WRTSET.EXE: the FILE name is empty\n"},
   };
@@ -509,9 +515,10 @@ TEST(Program, CommandLine) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
     EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
-    if (c.status == 2) {
+    // A usage error is one line and where to look; a bad file one line.
+    if (c.status != 0) {
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status) << r.err;
     } else {
       EXPECT_EQ(r.err, "");
     }
@@ -568,6 +575,7 @@ TEST(Json, FileNamesOfAnyBytesStayValid) {
   } cases[] = {
       {"a \"quoted\" \\ name", "a \"quoted\" \\ name"},
       {"line\nbreak\ttab\x01\x7f", "line\nbreak\ttab\x01\x7f"},
+      {"csi \xc2\x9b \xc2\xa0", "csi \xc2\x9b \xc2\xa0"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x96\xa8"},
       {"bad \xff \xc3 \xed\xa0\x80 \xc0\xaf.",
        "bad \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd "
@@ -579,6 +587,8 @@ TEST(Json, FileNamesOfAnyBytesStayValid) {
     ASSERT_NO_THROW(doc = parse_json(to_json(entries, c.name)));
     EXPECT_EQ(doc["file"].str(), c.reads_back);
   }
+  // C1 controls as escapes, like C0 ones: the bytes could reach a terminal.
+  EXPECT_NE(to_json(entries, "\xc2\x9b\x1b").find(R"("file": "\u009b\u001b")"), std::string::npos);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ const Keys TO_SAVE(6, DOWN);
 using testkit::hex;
 using testkit::read_file;
 
+// A copy of the program in `folder`, to run it from a folder of a test's choosing.
+std::string copy_of_the_program(const fs::path& folder) {
+  const fs::path copy = folder / fs::path(VSWSETUP_PATH).filename();
+  fs::copy_file(VSWSETUP_PATH, copy, fs::copy_options::overwrite_existing);
+  return copy.string();
+}
+
 std::string text_of(pty::PtyTerminal& term, int column, int row, int length) {
   std::string out;
   for (int c = column; c < column + length; ++c) {
@@ -197,6 +204,23 @@ TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
 }
 
+// Run by its path, from a folder that is not on PATH: the sibling beside
+// it is found, looked for after everything on PATH.
+TEST(Save, FindsTheSiblingBesideTheProgramLastOnPath) {
+  Session s;
+  s.install_fake_sibling("echo \"sibling-path:$PATH:end\"");
+  pty::Launch launch = s.launch();
+  launch.argv = {copy_of_the_program(s.bin())};
+  launch.path = "/usr/bin:/bin";
+  ASSERT_TRUE(s.start(launch));
+  s.term().mark();
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.back_from_sibling("sibling-path:/usr/bin:/bin:" + s.bin().string() + ":end"))
+      << s.term().output_since_mark();
+  EXPECT_EQ(s.sibling_run_count(), 1);
+  EXPECT_TRUE(s.shows_model());
+}
+
 TEST(Save, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   Session s;
   const fs::path target = s.work().parent_path() / "link-target.txt";
@@ -315,9 +339,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct SiblingFault {
   const char* name;
   bool installed;
-  const char* script;     // after the fake's logging
-  const char* its_words;  // a text of the shell or of the sibling
-  int status;
+  const char* script;       // after the fake's logging
+  const char* its_words;    // a text of the shell or of the sibling
+  const char* status_line;  // ours
 };
 
 void PrintTo(const SiblingFault& fault, std::ostream* out) { *out << fault.name; }
@@ -327,11 +351,17 @@ class SaveSiblingFault : public ::testing::TestWithParam<SiblingFault> {};
 TEST_P(SaveSiblingFault, IsShownAndAKeyReturnsToTheMenu) {
   const SiblingFault& fault = GetParam();
   Session s;
-  if (fault.installed) s.install_fake_sibling(fault.script);
-  ASSERT_TRUE(s.start(fault.installed ? std::string() : "/usr/bin:/bin"));
+  pty::Launch launch = s.launch();
+  if (fault.installed) {
+    s.install_fake_sibling(fault.script);
+  } else {
+    // Not beside the program either: it is looked for there last.
+    launch.argv = {copy_of_the_program(s.bin())};
+    launch.path = "/usr/bin:/bin";
+  }
+  ASSERT_TRUE(s.start(launch));
   s.press(TO_SAVE + ENTER);
-  const std::string status_line = std::string(SIBLING_COMMAND) + " ended with status " +
-                                  std::to_string(fault.status) + ". Press any key to return.";
+  const std::string status_line = fault.status_line;
   ASSERT_TRUE(s.shows_text(status_line));
   const int words = row_containing(s.term(), fault.its_words);
   EXPECT_NE(words, 0) << s.term().dump();
@@ -346,12 +376,16 @@ TEST_P(SaveSiblingFault, IsShownAndAKeyReturnsToTheMenu) {
   EXPECT_EQ(s.sibling_run_count(), fault.installed ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveSiblingFault,
-                         ::testing::Values(SiblingFault{"NotOnPath", false, "", "not found", 127},
-                                           SiblingFault{"EndsWithStatus3", true,
-                                                        "echo 'fake sibling: printer not answering'; exit 3",
-                                                        "fake sibling: printer not answering", 3}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveSiblingFault,
+    ::testing::Values(SiblingFault{"NotOnPath", false, "", "not found",
+                                   "WRTSET.EXE was not found on PATH (status 127). Press any "
+                                   "key to return."},
+                      SiblingFault{"EndsWithStatus3", true,
+                                   "echo 'fake sibling: printer not answering'; exit 3",
+                                   "fake sibling: printer not answering",
+                                   "WRTSET.EXE ended with status 3. Press any key to return."}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Exit, EscapeClosesTheDialogAndReturnsToExit) {
   Session s;

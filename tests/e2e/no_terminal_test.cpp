@@ -55,15 +55,18 @@ TEST_P(NoTerminals, AreRefusedWithOneLineAndStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, NoTerminals,
-    ::testing::Values(NoTerminal{"StdinFromDevNullOutputOnPty", pty::Stream::dev_null, pty::Stream::terminal,
-                                 "xterm-256color", "terminal"},
-                      NoTerminal{"StdinFromDevNullOutputToPipe", pty::Stream::dev_null, pty::Stream::pipe,
-                                 "xterm-256color", "terminal"},
-                      NoTerminal{"OutputToPipe", pty::Stream::terminal, pty::Stream::pipe, "xterm-256color",
-                                 "terminal"},
-                      NoTerminal{"UnknownTerminalType", pty::Stream::terminal, pty::Stream::terminal,
-                                 "nonexistent-terminal", "nonexistent-terminal"},
-                      NoTerminal{"NoTerminalType", pty::Stream::terminal, pty::Stream::terminal, "", "TERM"}),
+    ::testing::Values(
+        NoTerminal{"StdinFromDevNullOutputOnPty", pty::Stream::dev_null, pty::Stream::terminal,
+                   "xterm-256color", "terminal"},
+        NoTerminal{"StdinFromDevNullOutputToPipe", pty::Stream::dev_null, pty::Stream::pipe, "xterm-256color",
+                   "terminal"},
+        NoTerminal{"OutputToPipe", pty::Stream::terminal, pty::Stream::pipe, "xterm-256color", "terminal"},
+        NoTerminal{"UnknownTerminalType", pty::Stream::terminal, pty::Stream::terminal,
+                   "nonexistent-terminal", "nonexistent-terminal"},
+        // A type that would retitle the window and clear the screen, were it echoed raw.
+        NoTerminal{"TerminalTypeWithEscapes", pty::Stream::terminal, pty::Stream::terminal,
+                   "x\x1b]0;t\a\x1b[2J\xc2\x9b", "type 'x\\e]0;t\\a\\e[2J\\u009b' is not known"},
+        NoTerminal{"NoTerminalType", pty::Stream::terminal, pty::Stream::terminal, "", "TERM"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

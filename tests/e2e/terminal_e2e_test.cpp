@@ -390,8 +390,9 @@ TEST_P(CommandLines, AnswerBeforeTheScreenIsTaken) {
   EXPECT_NE(output.find(c.says), std::string::npos) << output;
   EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
   EXPECT_TRUE(same_modes(s.term().initial_modes(), s.term().current_modes()));
+  // A bad FILE is one line; a usage error one line and where to look.
   if (c.code != 0) {
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), c.code) << output;
   }
 }
 
@@ -399,12 +400,21 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLines,
     ::testing::Values(CommandLine{"Help", {"--help"}, 0, "Usage: vswsetup"},
                       CommandLine{"Version", {"--version"}, 0, "vswsetup 1."},
-                      CommandLine{"UnknownOption", {"--colour"}, 2, "unknown option '--colour'"},
+                      CommandLine{"VersionHasTheLicence", {"--vers"}, 0, "License: MIT"},
+                      CommandLine{"UnknownOption",
+                                  {"--colour"},
+                                  2,
+                                  "vswsetup: unknown option '--colour'\r\n"
+                                  "Try 'vswsetup --help' for more information."},
                       CommandLine{"ShortOption", {"-x"}, 2, "unknown option '-x'"},
-                      CommandLine{"MissingFile", {"NO-SUCH.FIL"}, 1, "NO-SUCH.FIL: cannot be read"},
-                      CommandLine{"TwoFiles", {"A.FIL", "B.FIL"}, 2, "too many arguments"},
-                      CommandLine{"FileAndHelp", {"A.FIL", "--help"}, 2, "too many arguments"},
-                      CommandLine{"HelpAndMore", {"--help", "x"}, 2, "too many arguments"}),
+                      CommandLine{"EscapesShown", {"-\x1b[2J"}, 2, "unknown option '-\\e'"},
+                      CommandLine{"MissingFile", {"NO-SUCH.FIL"}, 1, "vswsetup: NO-SUCH.FIL: cannot be read"},
+                      CommandLine{"EmptyFile", {""}, 2, "vswsetup: the FILE name is empty"},
+                      CommandLine{
+                          "TwoFiles", {"A.FIL", "B.FIL"}, 2, "one FILE at most; 'B.FIL' is one too many"},
+                      CommandLine{"FileAndHelp", {"A.FIL", "-h"}, 0, "Usage: vswsetup"},
+                      CommandLine{"HelpAfterAMistake", {"--bogus", "x", "y", "--help"}, 0, "Usage: vswsetup"},
+                      CommandLine{"OptionsEnd", {"--", "--help"}, 1, "vswsetup: --help: cannot be read"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -122,6 +122,43 @@ TEST(WineStartUp, WithoutAConsoleSaysSoAndEndsWithStatusOne) {
       << out;
 }
 
+// The command line reads as on POSIX: the same parser on mingw-w64's getopt_long.
+TEST(WineCommandLine, ReadsAsThePosixBuildDoes) {
+  struct Case {
+    const char* program;
+    const char* args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"vswsetup.exe", "--bogus x y --help", 0, "Usage: vswsetup [--no-mouse] [FILE]"},
+      {"vswsetup.exe", "--vers", 0, "License: MIT"},
+      {"vswsetup.exe", "--colour", 2,
+       "vswsetup: unknown option '--colour'\nTry 'vswsetup --help' for more information.\n"},
+      {"vswsetup.exe", "--no-mouse=yes", 2, "vswsetup: option '--no-mouse' takes no argument"},
+      {"vswsetup.exe", "A.FIL B.FIL", 2, "vswsetup: one FILE at most; 'B.FIL' is one too many"},
+      {"vswsetup.exe", "''", 2, "vswsetup: the FILE name is empty"},
+      {"WRTSET.EXE", "--js --version", 0, "WRTSET.EXE (vswsetup) "},
+      {"WRTSET.EXE", "-- -h", 1, "WRTSET.EXE: -h: cannot be read: "},
+      {"WRTSET.EXE", "''", 2, "WRTSET.EXE: the FILE name is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const std::string command = "WINEDEBUG=-all wine '" + (WINDOWS_PROGRAMS / c.program).string() + "' " +
+                                c.args + " </dev/null 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string out;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
+    const int status = pclose(run);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+  }
+}
+
 // Each step is one key, then the whole screen must match the console's.
 TEST(WineKeys, ArrowsAndEnterDoWhatTheyDoOnTheConsole) {
   Session s;
