@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
+#include "harness/testkit_terminal.h"
 #include "pty_measure.h"
 #include "screen/console.h"
 #include "slow_link.h"
@@ -31,7 +32,6 @@
 #include "testkit/keys.h"
 #include "testkit/model.h"
 #include "testkit/temp_dir.h"
-#include "testkit/terminal.h"
 #include "tight_encoding.h"
 
 #ifndef VSWSETUP_PATH

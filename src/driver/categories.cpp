@@ -3,9 +3,9 @@
 #include <span>
 
 #include "driver/help.h"
-#include "driver/settings_table.h"
 #include "driver/setup.h"
 #include "menus/menus.h"
+#include "record/settings_table.h"
 
 namespace vsw {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "driver/settings_table.h"
 #include "driver/setup.h"
 #include "driver/test_support.h"
 #include "menus/menus.h"
+#include "record/settings_table.h"
 
 namespace vsw {
 namespace {
@@ -313,8 +313,7 @@ TEST(StartFromRecord, EveryMenuOpensOnTheRecordsValueAndSaveHandsItOn) {
   for (const Setting* s = std::begin(SETTINGS); s != std::end(SETTINGS);) {
     SCOPED_TRACE(s->name);
     // A chain opens on its first page; the record's MOREs lead to its last.
-    const std::span<const Setting> pages =
-        s->kind == SettingKind::page ? chain_of(*s) : std::span<const Setting>(s, 1);
+    const std::span<const Setting> pages = pages_of(*s);
     Keys open = open_setting(s->field);
     for (size_t i = 1; i < pages.size(); ++i) open = open + ENTER;
     const Setting* page = &pages.back();

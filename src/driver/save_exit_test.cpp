@@ -8,7 +8,7 @@
 #include "driver/setup.h"
 #include "driver/test_support.h"
 #include "screen/draw.h"
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
-#include "screen/console.h"
+#include "screen/geometry.h"
 
 namespace vsw {
 
@@ -779,6 +780,17 @@ constexpr const char* label_of(const Menu& menu, int row) {
   for (const MenuItem& i : menu.items)
     if (i.row == row) return i.label;
   return nullptr;
+}
+
+// A label without the blanks that pad it to 12 characters.
+constexpr std::string_view trimmed(std::string_view label) {
+  const size_t end = label.find_last_not_of(' ');
+  return label.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+// The label of `row` without its padding; empty for a row the menu lacks.
+constexpr std::string_view trimmed_label(const Menu& menu, int row) {
+  const char* label = label_of(menu, row);
+  return label != nullptr ? trimmed(label) : std::string_view();
 }
 
 }  // namespace vsw

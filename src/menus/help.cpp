@@ -17,11 +17,6 @@ constexpr int16_t FIRST_TEXT_ROW = 4;
 constexpr int16_t CLOSING_ROW = 18;
 constexpr const char* CLOSING_LINE = "Press any key to return.";
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 void write_centred(Console& con, int16_t row, std::string_view text) {
   con.move_cursor(static_cast<int16_t>((BOX_WIDTH - static_cast<int16_t>(text.size())) / 2 + 1), row);
   con.write_formatted("%s", std::string(text).c_str());
@@ -55,8 +50,7 @@ void show_help(Console& con, const Menu& menu, int16_t row, HelpText text) {
   const Console::Snapshot before = con.snapshot();
   draw_dialog_box(con);
   con.set_foreground(BLACK);
-  const char* label = label_of(menu, row);
-  write_centred(con, TITLE_ROW, trimmed(label != nullptr ? label : ""));
+  write_centred(con, TITLE_ROW, trimmed_label(menu, row));
   int16_t line_row = FIRST_TEXT_ROW;
   for (const std::string& line : help_lines(text(menu, row))) {
     con.move_cursor(TEXT_COLUMN, line_row++);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "screen/draw.h"
-#include "screen/scripted_keys.h"
 #include "testkit/keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

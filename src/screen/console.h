@@ -12,11 +12,9 @@
 #include <variant>
 
 #include "screen/cell_look.h"
+#include "screen/geometry.h"
 
 namespace vsw {
-
-inline constexpr int SCREEN_COLUMNS = 80;
-inline constexpr int SCREEN_ROWS = 25;
 
 // PC text colours, by number.
 inline constexpr uint8_t BLACK = 0;
@@ -43,11 +41,6 @@ constexpr bool looks_alike(const Cell& a, const Cell& b) {
 // presenter that kept the numbers of its last frame need not look again at
 // rows whose number is the same.
 using RowVersions = std::array<uint32_t, SCREEN_ROWS>;
-
-struct Window {
-  int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
-  friend bool operator==(const Window&, const Window&) = default;
-};
 
 // Thrown by a key source when no key can ever come again (end of input, the
 // terminal hung up). The main routine answers it with its shutdown path.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/cp437.h"
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "wrtset/record_check.h"
+#include "record/record_check.h"
 
 #ifndef VSW_VERSION
 #define VSW_VERSION "unknown"
@@ -60,8 +60,8 @@ Command read_command_line(int argc, char** argv) {
   }
   // A record to go on from is checked as WRTSET.EXE checks it.
   if (file != nullptr) {
-    if (const std::string problem = wrtset::load_record_file(file, command.start); !problem.empty()) {
-      std::fprintf(stderr, "vswsetup: %s: %s\n", wrtset::shown(file).c_str(), problem.c_str());
+    if (const std::string problem = load_record_file(file, command.start); !problem.empty()) {
+      std::fprintf(stderr, "vswsetup: %s: %s\n", shown(file).c_str(), problem.c_str());
       return {.run = false, .status = 1};
     }
   }

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "driver/setup.h"
+#include "harness/testkit_terminal.h"
 #include "settings/settings_record.h"
-#include "testkit/terminal.h"
 
 namespace vsw::e2e {
 namespace {
