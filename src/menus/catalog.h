@@ -69,7 +69,7 @@ consteval MenuItem item(int16_t row, const char (&label)[N], const char (&help)[
 enum class MenuKind : uint8_t {
   main,      // Enter and Right choose; Left and "~" do nothing
   category,  // Enter and Right choose; Left closes the menu
-  value,     // Left commits through last_choice; "~" ends the program
+  value,     // Left takes the highlighted value; "~" ends the program
 };
 
 struct Menu {

@@ -109,7 +109,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
   }
 }
 
-int16_t run_with(const Menu& menu, int16_t start, std::initializer_list<uint8_t> script, Screen& s) {
+MenuAnswer run_with(const Menu& menu, int16_t start, std::initializer_list<uint8_t> script, Screen& s) {
   paint_menu(s.con, menu);
   s.keys.add(script);
   return run_menu(s.con, menu, start);
@@ -149,17 +149,17 @@ TEST(Navigators, ChoosingAndLeavingByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.menu->name) + " from " + std::to_string(c.start));
     Screen s;
-    EXPECT_EQ(run_with(*c.menu, c.start, c.keys, s), c.result);
+    EXPECT_EQ(run_with(*c.menu, c.start, c.keys, s).result, c.result);
     EXPECT_EQ(s.keys.remaining(), 0U);
   }
 }
 
 TEST(Navigators, LeftInAValueMenuCommitsTheHighlightedRow) {
-  last_choice = 0x1234;
   Screen s;
   paint_menu(s.con, PAPER_MENU);
-  ASSERT_EQ(run_with(LINE_SPACING_MENU, 10, {0, SCAN_DOWN, 0, SCAN_DOWN, 0, SCAN_LEFT}, s), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 2);  // the second Down wrapped to "1 LPI"
+  // The second Down wraps to "1 LPI".
+  ASSERT_EQ(run_with(LINE_SPACING_MENU, 10, {0, SCAN_DOWN, 0, SCAN_DOWN, 0, SCAN_LEFT}, s),
+            (MenuAnswer{.result = PREVIOUS_MENU, .value = 2}));
   // The value box and its shadow are gone and PAPER is whole again, nothing highlighted.
   Screen expected;
   paint_menu(expected.con, PAPER_MENU);
@@ -168,15 +168,12 @@ TEST(Navigators, LeftInAValueMenuCommitsTheHighlightedRow) {
       ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
   EXPECT_EQ(s.con.window(), (Window{19, 4, 34, 22}));
 
-  // "~" leaves last_choice alone.
+  // "~" takes no value.
   Screen t;
-  EXPECT_EQ(run_with(MARGIN_MENU, 2, {0, SCAN_UP, '~'}, t), 12);
-  EXPECT_EQ(last_choice, 2);
-  // A Left on row 14 is a whole 16-bit word.
-  last_choice = 0xFFFF;
+  EXPECT_EQ(run_with(MARGIN_MENU, 2, {0, SCAN_UP, '~'}, t), (MenuAnswer{.result = 12}));
+  // Tab leads Left as 0 does.
   Screen u;
-  EXPECT_EQ(run_with(PRINT_PITCH_MENU, 14, {9, 'K'}, u), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 14);
+  EXPECT_EQ(run_with(PRINT_PITCH_MENU, 14, {9, 'K'}, u), (MenuAnswer{.result = PREVIOUS_MENU, .value = 14}));
 }
 
 TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
@@ -187,8 +184,7 @@ TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
   EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, 2), ScriptEnded);
   const auto before = s.con.cells();
   add(s.keys, LEFT);
-  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 4);
+  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), (MenuAnswer{.result = PREVIOUS_MENU, .value = 4}));
   EXPECT_EQ(s.con.cells(), before);
   EXPECT_EQ(s.con.window(), (Window{33, 4, 48, 22}));
 }
@@ -199,8 +195,8 @@ TEST(Navigators, LaterPagesEraseTheirAreaAndRepaintThePageBefore) {
   paint_menu(s.con, FONT_PAGE1_MENU);
   paint_menu(s.con, FONT_PAGE2_MENU);
   paint_menu(s.con, FONT_PAGE3_MENU);
-  EXPECT_EQ(run_with(FONT_PAGE3_MENU, 6, {0, SCAN_LEFT}, s), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 6);
+  EXPECT_EQ(run_with(FONT_PAGE3_MENU, 6, {0, SCAN_LEFT}, s),
+            (MenuAnswer{.result = PREVIOUS_MENU, .value = 6}));
   EXPECT_EQ(s.con.window(), (Window{47, 4, 62, 22}));
   EXPECT_EQ(s.con.cell(62, 23).attr >> 4, BLACK);  // a cell of page 3's shadow that nobody repaints
   for (int c = 63; c <= 76; ++c)
@@ -215,7 +211,7 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   paint_menu(s.con, PRINT_MENU);
   paint_menu(s.con, PRINT_PITCH_MENU);  // something as far right as column 48
   add(s.keys, LEFT);
-  EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), PREVIOUS_MENU);
+  EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), (MenuAnswer{.result = PREVIOUS_MENU}));
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);
   for (int r = 1; r <= 25; ++r)
@@ -251,11 +247,10 @@ TEST(Clicks, OnAMenuBeneathStepBackAndLeaveTheClick) {
     paint_menu(s.con, MAIN_MENU);
     paint_menu(s.con, COMMAND_MENU);
     paint_menu(s.con, EMULATION_MENU);
-    last_choice = 0;
     const Click click{.column = at.column, .row = at.row};
     s.con.put_back(click);
-    EXPECT_EQ(run_menu(s.con, EMULATION_MENU, 4, &command), PREVIOUS_MENU);
-    EXPECT_EQ(last_choice, 4);
+    EXPECT_EQ(run_menu(s.con, EMULATION_MENU, 4, &command),
+              (MenuAnswer{.result = PREVIOUS_MENU, .value = 4}));
     EXPECT_EQ(s.attr(label_cell(EMULATION_MENU, 4).column, label_cell(EMULATION_MENU, 4).row) >> 4, BLUE);
     EXPECT_EQ(std::get<Click>(s.con.read_event()), click);
   }
