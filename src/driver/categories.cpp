@@ -12,7 +12,8 @@ namespace {
 
 // The page before, as its navigator resumes on MORE: its box and a little more.
 constexpr Window page_area(const Menu& page) {
-  return {page.column, 4, static_cast<int16_t>(page.column + 20), 23};
+  const Window box = menu_box(page.column);
+  return {box.left, box.top, static_cast<int16_t>(box.right + 5), menu_shadow(page.column).bottom};
 }
 
 // A plain or OFF/ON setting: one value menu, committed with Left.

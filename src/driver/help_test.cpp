@@ -9,6 +9,7 @@
 #include "driver/test_support.h"
 #include "menus/help.h"
 #include "menus/menus.h"
+#include "screen/draw.h"
 
 namespace vsw {
 namespace {
@@ -122,7 +123,7 @@ TEST(Help, EveryTextFitsTheBoxWhole) {
       size_t start = 0;
       for (;;) {
         const size_t end = text.find('\n', start);
-        lines += wrap_text(std::string_view(text).substr(start, end - start), HELP_TEXT_WIDTH, 100).size();
+        lines += wrap_text(std::string_view(text).substr(start, end - start), DIALOG_TEXT_WIDTH, 100).size();
         if (end == std::string::npos) break;
         lines += 1;  // the blank line between paragraphs
         start = end + 1;

@@ -107,7 +107,7 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
 
 // A reason too long for one line goes on below at a blank, or inside a word
 // longer than a line; the texts after it move down and nothing reaches the
-// dialog's right border.
+// column before the dialog's right border.
 TEST(Save, ALongReasonWrapsInsideTheDialog) {
   const std::string long_word = "/" + std::string(60, 'x');
   std::string endless;
@@ -119,16 +119,16 @@ TEST(Save, ALongReasonWrapsInsideTheDialog) {
   const Case cases[] = {
       {"Is a directory", {"TEMP.FIL could not be written: Is a directory"}},
       {"No space left on device", {"TEMP.FIL could not be written: No space left on", "device"}},
-      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 53), long_word.substr(53)}},
+      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 52), long_word.substr(52)}},
       {endless,
        {"TEMP.FIL could not be written: word0 word1 word2",
         "word3 word4 word5 word6 word7 word8 word9 word10",
         "word11 word12 word13 word14 word15 word16 word17",
-        "word18 word19 word20 word21 word22 word23 word24 word"}},
+        "word18 word19 word20 word21 word22 word23 word24 wor"}},
   };
   constexpr int LEFT = 22;   // dialog column 4
   constexpr int FIRST = 8;   // dialog row 5
-  constexpr int WIDTH = 53;  // up to the border at column 75
+  constexpr int WIDTH = 52;  // a blank column is left before the border at column 75
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     ScriptedKeys keys;

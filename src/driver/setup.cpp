@@ -1,5 +1,7 @@
 #include "driver/setup.h"
 
+#include <string_view>
+
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -14,7 +16,13 @@ std::string command_failure(const char* command_line, int code) {
 
 namespace {
 
-constexpr const char* TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+// The title stands on the screen as the utility has always shown it, its
+// release with it; the build's version (VSW_VERSION, from the project, which
+// --version prints) may add a patch level to that release but names the same
+// one, so a new release changes both.
+constexpr std::string_view TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+static_assert(std::string_view(VSW_VERSION).starts_with(TITLE.substr(TITLE.rfind(' ') + 1)),
+              "the title names another release than the project's version");
 
 void start_up(Console& con) {
   con.set_cursor_shape(CURSOR_HIDDEN);
@@ -24,7 +32,7 @@ void start_up(Console& con) {
   con.set_foreground(WHITE);
   draw_screen_frame(con);
   con.move_cursor(10, 2);
-  con.write_formatted("%s", TITLE);
+  con.write_formatted("%s", TITLE.data());
 
   con.set_background(LIGHT_GREY);
   con.move_cursor(6, 24);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "menus/catalog.h"
 #include "screen/console.h"
 #include "settings/settings_record.h"
 
@@ -30,7 +31,7 @@ inline constexpr Window WHOLE_SCREEN = {1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
 // The main menu's area as the main loop resumes it after a category or a SAVE.
 inline constexpr Window MAIN_AREA = {5, 4, 25, 24};
 // The category box, as painting it left it, for the category loop to resume in.
-inline constexpr Window CATEGORY_BOX = {19, 4, 34, 22};
+inline constexpr Window CATEGORY_BOX = menu_box(CATEGORY_COLUMN);
 // The dialog box and its shadow, cleared in blue when the dialog closes.
 inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
 

@@ -38,16 +38,13 @@ void close_menu(Console& con, const Menu& menu) {
   if (menu.below != nullptr) paint_menu(con, *menu.below);
 }
 
-// A box and its shadow, one column left and one row lower, as draw_menu_box
-// paints them: the cells on which the box hides what lies beneath.
+bool inside(const Window& w, int column, int row) {
+  return column >= w.left && column <= w.right && row >= w.top && row <= w.bottom;
+}
+
+// The cells on which a menu's box and its shadow hide what lies beneath.
 bool box_covers(const Menu& menu, int column, int row) {
-  constexpr int WIDTH = 16;
-  constexpr int HEIGHT = 19;
-  const bool box = column >= menu.column && column < menu.column + WIDTH && row >= BOX_TOP_ROW &&
-                   row < BOX_TOP_ROW + HEIGHT;
-  const bool shadow = column >= menu.column - 1 && column < menu.column - 1 + WIDTH && row > BOX_TOP_ROW &&
-                      row <= BOX_TOP_ROW + HEIGHT;
-  return box || shadow;
+  return inside(menu_box(menu.column), column, row) || inside(menu_shadow(menu.column), column, row);
 }
 
 // The item whose label shows at the cell, or nullptr.
@@ -77,7 +74,7 @@ ClickTarget target_of(const Menu& menu, const OpenMenu* beneath, const Click& cl
 }  // namespace
 
 void paint_menu(Console& con, const Menu& menu) {
-  draw_menu_box(con, menu.column, 5);
+  draw_menu_box(con, menu.column);
   if (menu.title != nullptr) {
     con.set_foreground(RED);
     con.move_cursor(LABEL_COLUMN, TITLE_ROW);

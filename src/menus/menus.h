@@ -23,9 +23,8 @@ struct LabelCell {
   int row;
 };
 inline constexpr int LABEL_WIDTH = 12;
-inline constexpr int BOX_TOP_ROW = 4;  // every menu box's top row on the screen
 constexpr LabelCell label_cell(const Menu& menu, int16_t row) {
-  return {menu.column + LABEL_COLUMN - 1, BOX_TOP_ROW + row - 1};
+  return {menu.column + LABEL_COLUMN - 1, MENU_BOX_TOP + row - 1};
 }
 
 // Draws the menu's box, title and labels, nothing highlighted; leaves the

@@ -13,6 +13,7 @@
 
 #include "screen/cell_look.h"
 #include "screen/geometry.h"
+#include "screen/keys.h"
 
 namespace vsw {
 
@@ -97,6 +98,9 @@ class Console {
     write_formatted(format, {FormatArg(args)...});
   }
   uint8_t read_key();  // drops a click that was put back
+  // Waits for one whole key and drops it: an extended key is its lead byte 0
+  // and its scan code. For the boxes that any key closes.
+  void skip_key();
   InputEvent read_event();
   // The next read_event gives `click` again: a navigator that steps back for
   // a click on a menu beneath leaves the click to that menu's navigator.
@@ -156,18 +160,5 @@ class Console {
   unsigned bells_ = 0;
   std::optional<Click> put_back_;
 };
-
-// Key bytes the navigators name.
-inline constexpr uint8_t KEY_BACKSPACE = 8;
-inline constexpr uint8_t KEY_ENTER = 13;
-inline constexpr uint8_t KEY_ESCAPE = 27;
-inline constexpr uint8_t KEY_TILDE = 126;
-// Scan codes: the byte after the lead byte of a key without a character.
-inline constexpr uint8_t SCAN_UP = 72;
-inline constexpr uint8_t SCAN_LEFT = 75;
-inline constexpr uint8_t SCAN_RIGHT = 77;
-inline constexpr uint8_t SCAN_DOWN = 80;
-
-constexpr bool is_control_byte(uint8_t byte) { return byte < 32 || byte == 127; }
 
 }  // namespace vsw

@@ -14,4 +14,15 @@ struct Window {
   friend bool operator==(const Window&, const Window&) = default;
 };
 
+// Every menu box: 16 columns by 19 rows from screen row 4, its left edge at
+// `column`, and its shadow one column left and one row lower.
+inline constexpr int16_t MENU_BOX_TOP = 4;
+constexpr Window menu_box(int16_t column) {
+  return {column, MENU_BOX_TOP, static_cast<int16_t>(column + 15), static_cast<int16_t>(MENU_BOX_TOP + 18)};
+}
+constexpr Window menu_shadow(int16_t column) {
+  return {static_cast<int16_t>(column - 1), MENU_BOX_TOP + 1, static_cast<int16_t>(column + 14),
+          static_cast<int16_t>(MENU_BOX_TOP + 19)};
+}
+
 }  // namespace vsw
