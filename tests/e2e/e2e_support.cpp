@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -29,6 +30,28 @@ Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& sta
 
 std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area) {
   return testkit::differences(testkit::looks_of(term), model, area);
+}
+
+pty::Launch as_shell_job(pty::Launch launch) {
+  const std::string program = launch.argv.empty() ? VSWSETUP_PATH : launch.argv.front();
+  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", program};
+  return launch;
+}
+
+JobGuard::~JobGuard() {
+  if (group > 0) kill(-group, SIGKILL);
+}
+
+::testing::AssertionResult stop_job(pty::PtyTerminal& term, pid_t job) {
+  const pid_t shell = term.pid();
+  kill(-job, SIGTSTP);
+  for (const auto& [pid, what] :
+       {std::pair{job, "the utility to stop"}, std::pair{shell, "the shell to stop"}})
+    if (const pty::WaitResult stopped = term.wait_until(
+            [pid](const pty::PtyTerminal&) { return pty::process_state(pid) == 'T'; }, WAIT, what);
+        !stopped)
+      return ::testing::AssertionFailure() << stopped.report;
+  return ::testing::AssertionSuccess();
 }
 
 pty::Launch unprivileged(pty::Launch launch) {

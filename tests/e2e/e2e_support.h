@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -44,6 +45,17 @@ using testkit::RIGHT;
 using testkit::TAB;
 using testkit::TILDE;
 using testkit::UP;
+
+// From the start, Down six times reaches SAVE.
+inline const Keys TO_SAVE(6, DOWN);
+// The record of a SAVE straight after the start, byte for byte.
+inline const std::string DEFAULT_FILE_IMAGE = {
+    0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x0A, 0x02, 0x02, 0x04, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00,
+};
+// The last words of a fake sibling that prints them and ends well.
+inline constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 // What a test puts into the working folder before the run.
 using Fixture = std::function<void(const std::filesystem::path& work)>;
@@ -142,6 +154,23 @@ class Session {
   Keys keys_;
   pty::PtyTerminal term_;
 };
+
+// The utility as a job of its own under a job-control shell that stops
+// itself once the job stops, so that a test sees both stopped, and brings the
+// job back with "fg" once continued.
+pty::Launch as_shell_job(pty::Launch launch);
+// Ends a shell's job when the test ends, however it ends: the harness ends
+// the shell's process group, and the job's is the test's to end.
+struct JobGuard {
+  explicit JobGuard(pid_t job) : group(job) {}
+  JobGuard(const JobGuard&) = delete;
+  JobGuard& operator=(const JobGuard&) = delete;
+  ~JobGuard();
+  pid_t group;
+};
+// Stops the job from outside (SIGTSTP to its group) and waits until the job
+// and then its shell stand stopped.
+::testing::AssertionResult stop_job(pty::PtyTerminal& term, pid_t job);
 
 // `launch` run as the unprivileged user 65534 (its group alone) when the
 // tests run as root, through setpriv; as any other user it is unchanged,

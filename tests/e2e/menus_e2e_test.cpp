@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 // Main menu items, counted in Down presses from COMMAND.
 constexpr int SAVE_ITEM = 6;
 // What the fake sibling prints before it ends.
-constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 using ByteValues = std::vector<std::pair<Field, uint8_t>>;
 

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* SIBLING_DONE = "fake sibling: done";
 constexpr const char* MOUSE_ON = "\x1b[?1000h";
 constexpr const char* MOUSE_OFF = "\x1b[?1000l";
 constexpr const char* SGR_ON = "\x1b[?1006h";
