@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/main_loop.h"
 #include "menus/catalog.h"
 #include "menus/menus.h"
 #include "screen/console.h"

@@ -154,7 +154,7 @@ bool settle_on(PtyTerminal& term, milliseconds quiet, Figures& figures,
 
 // Whether the terminal shows the console's cells, as the tests judge it.
 bool shows(const PtyTerminal& term, const Console& con) {
-  return testkit::shows(testkit::looks_of(term), con);
+  return testkit::shows(testkit::view_of(term), con);
 }
 
 // Whether the emulator, fed `bytes` on a fresh screen, shows the console.

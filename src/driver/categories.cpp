@@ -2,8 +2,8 @@
 #include <array>
 #include <span>
 
-#include "driver/help.h"
-#include "driver/setup.h"
+#include "driver/main_loop.h"
+#include "driver/setting_help.h"
 #include "menus/menus.h"
 #include "record/settings_table.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "driver/test_support.h"
 #include "menus/menus.h"
 #include "record/settings_table.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <variant>
 
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "menus/help.h"
 #include "menus/menus.h"
 #include "screen/draw.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "driver/test_support.h"
 #include "screen/draw.h"
 #include "testkit/scripted_keys.h"

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/main_loop.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 

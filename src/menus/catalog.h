@@ -73,7 +73,8 @@ enum class MenuKind : uint8_t {
 };
 
 struct Menu {
-  // For people: test traces and reports.
+  // The menu's identity where addresses cannot be compared (the settings
+  // table's compile-time checks), and its name in test traces and reports.
   const char* name;
   MenuKind kind;
   // Screen column of the box's left edge.

@@ -150,7 +150,7 @@ class Console {
   std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
   RowVersions row_versions_{};
   uint32_t writes_ = 0;
-  Window window_{1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
+  Window window_ = WHOLE_SCREEN;
   uint8_t attr_ = 0x07;
   int cursor_col_ = 1;
   int cursor_row_ = 1;

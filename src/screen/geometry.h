@@ -13,6 +13,7 @@ struct Window {
   int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
   friend bool operator==(const Window&, const Window&) = default;
 };
+inline constexpr Window WHOLE_SCREEN = {1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
 
 // Every menu box: 16 columns by 19 rows from screen row 4, its left edge at
 // `column`, and its shadow one column left and one row lower.

@@ -19,7 +19,7 @@ constexpr size_t SHOWN_DIFFERENCES = 20;
 
 }  // namespace
 
-Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start) {
+ModelInFolder::ModelInFolder(const Keys& keys, const Fixture& fixture, const SettingsRecord& start) {
   const testkit::TempDir dir("vsw-model");
   const std::filesystem::path work = dir / "work";
   std::filesystem::create_directory(work);
@@ -29,7 +29,7 @@ Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& sta
 }
 
 std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area) {
-  return testkit::differences(testkit::looks_of(term), model, area);
+  return testkit::differences(testkit::view_of(term), model, area);
 }
 
 pty::Launch as_shell_job(pty::Launch launch) {
@@ -126,7 +126,7 @@ void Session::press(const Keys& keys) {
 std::string Session::press_unseen(const Key& key) { return testkit::press(term_, key); }
 
 ::testing::AssertionResult Session::shows_model(Area area) {
-  const Model model(keys_, fixture_, start_);
+  const ModelInFolder model(keys_, fixture_, start_);
   const bool whole = area.whole_screen();
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
   const auto matches = [&](const pty::PtyTerminal& t) {

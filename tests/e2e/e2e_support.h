@@ -63,9 +63,9 @@ using Fixture = std::function<void(const std::filesystem::path& work)>;
 // The utility on the in-memory console after `keys`, standing at its next
 // key wait (or ended). It runs in a fresh folder made by `fixture`, since
 // SAVE writes its file into the current folder; the sibling is not run.
-class Model {
+class ModelInFolder {
  public:
-  Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
+  ModelInFolder(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
   const Console& console() const { return model_->con; }
   bool ended() const { return model_->ended; }
   // TEMP.FIL as each SAVE handed it to the sibling, in order.
@@ -77,7 +77,7 @@ class Model {
 
 // A rectangle of screen cells, 1-based and inclusive.
 using testkit::Area;
-using testkit::WHOLE_SCREEN;
+using testkit::EVERY_CELL;
 // The main menu box with its shadow.
 inline constexpr Area MAIN_MENU_AREA{4, 4, 20, 23};
 
@@ -134,7 +134,7 @@ class Session {
 
   // Waits until `area` of the screen (and for the whole screen, the cursor's
   // visibility) equals the model after the same keys.
-  ::testing::AssertionResult shows_model(Area area = WHOLE_SCREEN);
+  ::testing::AssertionResult shows_model(Area area = EVERY_CELL);
   // Waits until some row contains `text`.
   ::testing::AssertionResult shows_text(const std::string& text);
   // After the key that saves, pressed after a mark(): waits until the

@@ -48,7 +48,7 @@ TEST_P(Endings, GiveTheTerminalBackAsItWasFound) {
   for (const Key& key : ending.keys) {
     if (!s.term().running()) break;
     s.press(key);
-    if (Model(s.keys(), {}).ended()) break;
+    if (ModelInFolder(s.keys(), {}).ended()) break;
     ASSERT_TRUE(s.shows_model());
   }
   if (ending.signal != 0) s.term().send_signal(ending.signal);

@@ -215,7 +215,7 @@ TEST_P(TildeInValueMenu, EndsTheProgramWithNothingWritten) {
   ASSERT_TRUE(press_and_follow(s, GetParam().before));
   ASSERT_TRUE(s.term().running());
   s.press(character('~'));
-  ASSERT_TRUE(Model(s.keys(), {}).ended()) << "the in-memory console ends there too";
+  ASSERT_TRUE(ModelInFolder(s.keys(), {}).ended()) << "the in-memory console ends there too";
   const pty::ExitStatus status = s.term().wait_exit(WAIT);
   ASSERT_TRUE(status.ended) << s.term().dump();
   EXPECT_EQ(status.signal, 0);

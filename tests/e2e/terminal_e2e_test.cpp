@@ -361,7 +361,7 @@ TEST(SiblingLeftovers, CharacterSetAndMouseModesAreSetBack) {
 // The cursor a screen reader follows
 
 ::testing::AssertionResult cursor_on_highlight(Session& s) {
-  const Model model(s.keys(), {});
+  const ModelInFolder model(s.keys(), {});
   const Spot want = highlighted_label(model.console());
   if (want.column == 0) return ::testing::AssertionFailure() << "no highlighted label in the model";
   const pty::WaitResult result = s.term().wait_until(

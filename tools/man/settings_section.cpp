@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/help.h"
+#include "driver/setting_help.h"
 #include "menus/catalog.h"
 #include "menus/help.h"
 #include "record/settings_table.h"

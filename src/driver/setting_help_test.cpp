@@ -1,6 +1,6 @@
 // F1 on every kind of menu item: the box it shows, and that the next key
 // takes it away without a trace and is itself dropped.
-#include "driver/help.h"
+#include "driver/setting_help.h"
 
 #include <gtest/gtest.h>
 

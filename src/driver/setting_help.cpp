@@ -1,4 +1,4 @@
-#include "driver/help.h"
+#include "driver/setting_help.h"
 
 #include "menus/help.h"
 
