@@ -1,4 +1,4 @@
-#include "terminal/windows/windows_console.h"
+#include "terminal/windows/windows_terminal.h"
 
 #include <algorithm>
 #include <atomic>
