@@ -105,6 +105,24 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
   }
 }
 
+// The key that closes the failure is dropped whole, an extended key's scan
+// code too, even one that a navigator would take as a lead byte in turn: the
+// main menu then stands on SAVE and Down moves to EXIT.
+TEST(Save, AnyKeyClosesTheFailureAndIsDropped) {
+  InTempDir dir;
+  fs::create_directory(HANDOFF_FILE);
+  const Model on_exit(DOWN * 7);
+  const Keys closers[] = {character('x'),         ENTER, ESCAPE, UP, bytes({0, SCAN_SHIFT_TAB}),
+                          bytes({0, SCAN_CTRL_2})};
+  for (const Keys& closer : closers) {
+    SCOPED_TRACE(names(closer));
+    const Model back(SAVE + closer + DOWN);
+    ASSERT_FALSE(back.ended);
+    ASSERT_TRUE(back.shell.commands.empty());
+    expect_screens_alike(back.con, on_exit.con, "closed, then Down");
+  }
+}
+
 // A reason too long for one line goes on below at a blank, or inside a word
 // longer than a line; the texts after it move down and nothing reaches the
 // column before the dialog's right border.

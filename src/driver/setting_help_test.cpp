@@ -85,7 +85,10 @@ TEST(Help, F1ShowsTheItemsLabelAndTextInADialogBox) {
 
 TEST(Help, AnyKeyClosesTheBoxLeavingTheScreenAsItWasAndIsDropped) {
   InTempDir dir;
-  const Keys closers[] = {character('x'), DOWN, ENTER, LEFT, ESCAPE, F1};
+  // Extended keys whose scan code a navigator would take as a lead byte in turn.
+  const Keys shift_tab = bytes({0, SCAN_SHIFT_TAB});
+  const Keys ctrl_2 = bytes({0, SCAN_CTRL_2});
+  const Keys closers[] = {character('x'), DOWN, ENTER, LEFT, ESCAPE, F1, shift_tab, ctrl_2};
   for (const HelpCase& c : HELP_CASES) {
     const Model before(c.to);
     const Model moved(c.to + DOWN);

@@ -37,14 +37,18 @@ struct Screen {
   }
 };
 
-TEST(Catalogue, HasTwentyEightMenusBelowTheMainMenuWithTheirNames) {
-  EXPECT_EQ(all_menus().size(), 29U);
-  EXPECT_STREQ(PAPER_MENU.name, "paper");
-  EXPECT_STREQ(FONT_PAGE3_MENU.name, "font_page3");
+// A row's label as painted, padded to 12 cells, and as texts name it,
+// without the padding; a row the menu lacks has neither.
+TEST(Catalogue, ARowsLabelPaddedAndTrimmed) {
   EXPECT_STREQ(label_of(MARGIN_MENU, 12), "6/6\"        ");
   EXPECT_STREQ(label_of(PAGE_LENGTH_PAGE1_MENU, 6), "A4 SIZE     ");
   EXPECT_STREQ(label_of(PAGE_LENGTH_PAGE1_MENU, 14), "8.5\"        ");
   EXPECT_EQ(label_of(FONT_PAGE3_MENU, 16), nullptr);
+  EXPECT_EQ(trimmed_label(PAGE_LENGTH_PAGE1_MENU, 6), "A4 SIZE");
+  EXPECT_EQ(trimmed_label(MAIN_MENU, SAVE_ROW), "SAVE");
+  EXPECT_EQ(trimmed_label(FONT_PAGE3_MENU, 16), "");
+  EXPECT_EQ(trimmed("  A B  "), "  A B");
+  EXPECT_EQ(trimmed("            "), "");
 }
 
 TEST(Painters, DrawEveryMenuAtItsPlaceWithTheLabelsOfItsTable) {
@@ -150,6 +154,26 @@ TEST(Navigators, ChoosingAndLeavingByKind) {
     SCOPED_TRACE(std::string(c.menu->name) + " from " + std::to_string(c.start));
     Screen s;
     EXPECT_EQ(run_with(*c.menu, c.start, c.keys, s).result, c.result);
+    EXPECT_EQ(s.keys.remaining(), 0U);
+  }
+}
+
+// Every control byte but Enter, Backspace and Escape is the lead byte of an
+// extended key, as 0 is: the byte after it is a scan code ("P" is Down's).
+// Any other byte is ignored, and so is the "P" after it.
+TEST(Navigators, AControlByteLeadsAScanCode) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    SCOPED_TRACE(b);
+    Screen s;
+    const MenuAnswer answer = run_with(MAIN_MENU, COMMAND_ROW, {byte, 'P', KEY_ENTER}, s);
+    if (byte == KEY_ENTER) {
+      EXPECT_EQ(answer.result, COMMAND_ROW);
+      continue;
+    }
+    const bool leads = b < 32 || b == 127;
+    const bool own_key = byte == KEY_BACKSPACE || byte == KEY_ESCAPE;
+    EXPECT_EQ(answer.result, leads && !own_key ? FONT_ROW : COMMAND_ROW);
     EXPECT_EQ(s.keys.remaining(), 0U);
   }
 }

@@ -203,10 +203,6 @@ TEST_F(ConsoleTest, WritesChangeTheVersionsOfTheRowsTheyTouchOnly) {
   }
 }
 
-TEST(ControlBytes, AreZeroToThirtyOneAndDelete) {
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(is_control_byte(static_cast<uint8_t>(b)), b < 32 || b == 127) << b;
-}
-
 TEST(ScriptedKeysTest, DeliversBytesThenEndsTheScript) {
   ScriptedKeys keys{0, SCAN_UP};
   Console con(keys);
