@@ -44,10 +44,14 @@ inline constexpr int16_t THIRD_PAGE_COLUMN = 61;
 
 // What Left clears in blue as it closes a menu: a category takes the value
 // box beside it along; a value menu's area reaches a little left of its box.
-inline constexpr Window CATEGORY_ERASE = {19, 4, 45, 23};
-inline constexpr Window VALUE_ERASE = {32, 4, 55, 23};
-inline constexpr Window SECOND_PAGE_ERASE = {47, 4, 65, 23};
-inline constexpr Window THIRD_PAGE_ERASE = {63, 4, 76, 23};
+// Each runs over the rows of a menu box and its shadow.
+constexpr Window box_rows(int16_t left, int16_t right) {
+  return {left, menu_box(left).top, right, menu_shadow(left).bottom};
+}
+inline constexpr Window CATEGORY_ERASE = box_rows(19, 45);
+inline constexpr Window VALUE_ERASE = box_rows(32, 55);
+inline constexpr Window SECOND_PAGE_ERASE = box_rows(47, 65);
+inline constexpr Window THIRD_PAGE_ERASE = box_rows(63, 76);
 
 struct MenuItem {
   int16_t row;
