@@ -43,14 +43,15 @@ JobGuard::~JobGuard() {
 }
 
 ::testing::AssertionResult stop_job(pty::PtyTerminal& term, pid_t job) {
-  const pid_t shell = term.pid();
   kill(-job, SIGTSTP);
-  for (const auto& [pid, what] :
-       {std::pair{job, "the utility to stop"}, std::pair{shell, "the shell to stop"}})
-    if (const pty::WaitResult stopped = term.wait_until(
-            [pid](const pty::PtyTerminal&) { return pty::process_state(pid) == 'T'; }, WAIT, what);
-        !stopped)
-      return ::testing::AssertionFailure() << stopped.report;
+  const auto stopped = [&term](pid_t pid, const char* what) {
+    return term.wait_until([pid](const pty::PtyTerminal&) { return pty::process_state(pid) == 'T'; }, WAIT,
+                           what);
+  };
+  if (const pty::WaitResult wait = stopped(job, "the utility to stop"); !wait)
+    return ::testing::AssertionFailure() << wait.report;
+  if (const pty::WaitResult wait = stopped(term.pid(), "the shell to stop"); !wait)
+    return ::testing::AssertionFailure() << wait.report;
   return ::testing::AssertionSuccess();
 }
 
