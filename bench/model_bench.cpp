@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/main_loop.h"
 #include "menus/catalog.h"
 #include "menus/menus.h"
 #include "screen/console.h"
-#include "screen/scripted_keys.h"
 #include "testkit/keys.h"
 #include "testkit/model.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "harness/pty_terminal.h"
+#include "harness/testkit_terminal.h"
 #include "pty_measure.h"
 #include "screen/console.h"
 #include "slow_link.h"
@@ -31,7 +32,6 @@
 #include "testkit/keys.h"
 #include "testkit/model.h"
 #include "testkit/temp_dir.h"
-#include "testkit/terminal.h"
 #include "tight_encoding.h"
 
 #ifndef VSWSETUP_PATH
@@ -154,7 +154,7 @@ bool settle_on(PtyTerminal& term, milliseconds quiet, Figures& figures,
 
 // Whether the terminal shows the console's cells, as the tests judge it.
 bool shows(const PtyTerminal& term, const Console& con) {
-  return testkit::shows(testkit::looks_of(term), con);
+  return testkit::shows(testkit::view_of(term), con);
 }
 
 // Whether the emulator, fed `bytes` on a fresh screen, shows the console.

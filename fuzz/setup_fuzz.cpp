@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings_table.h"
 #include "driver/setup.h"
+#include "record/settings_table.h"
 #include "screen/draw.h"
 #include "testkit/temp_dir.h"
 

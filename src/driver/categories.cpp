@@ -2,25 +2,25 @@
 #include <array>
 #include <span>
 
-#include "driver/help.h"
-#include "driver/settings_table.h"
-#include "driver/setup.h"
+#include "driver/main_loop.h"
+#include "driver/setting_help.h"
 #include "menus/menus.h"
+#include "record/settings_table.h"
 
 namespace vsw {
 namespace {
 
 // The page before, as its navigator resumes on MORE: its box and a little more.
 constexpr Window page_area(const Menu& page) {
-  return {page.column, 4, static_cast<int16_t>(page.column + 20), 23};
+  const Window box = menu_box(page.column);
+  return {box.left, box.top, static_cast<int16_t>(box.right + 5), menu_shadow(page.column).bottom};
 }
-
-uint8_t committed_value() { return static_cast<uint8_t>(last_choice & 0xFF); }
 
 // A plain or OFF/ON setting: one value menu, committed with Left.
 Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const OpenMenu& category) {
   paint_menu(con, *s.menu);
-  if (run_menu(con, *s.menu, record[s.field], &category) != PREVIOUS_MENU) return Outcome::shutdown;
+  const MenuAnswer answer = run_menu(con, *s.menu, record[s.field], &category);
+  if (answer.result != PREVIOUS_MENU) return Outcome::shutdown;
   if (s.kind == SettingKind::off_on) {
     // The OFF/ON menu serves four categories, so closing it is ours to do.
     con.set_window(VALUE_ERASE);
@@ -28,7 +28,7 @@ Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const 
     con.clear_window();
     paint_menu(con, *s.category);
   }
-  record[s.field] = committed_value();
+  record[s.field] = static_cast<uint8_t>(answer.value);
   return Outcome::main_menu;
 }
 
@@ -45,15 +45,15 @@ Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting>
   int16_t start = record[pages[0].field];
   for (;;) {
     const Setting& s = pages[page];
-    const int16_t result = run_menu(con, *s.menu, start, open[page].beneath);
-    if (result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
+    const MenuAnswer answer = run_menu(con, *s.menu, start, open[page].beneath);
+    if (answer.result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
       ++page;
       paint_menu(con, *pages[page].menu);
       start = record[pages[page].field];
       continue;
     }
-    if (result != PREVIOUS_MENU) return Outcome::shutdown;
-    record[s.field] = committed_value();
+    if (answer.result != PREVIOUS_MENU) return Outcome::shutdown;
+    record[s.field] = static_cast<uint8_t>(answer.value);
     if (page == 0) return Outcome::main_menu;
     --page;
     record[pages[page].field] = MORE_ROW;
@@ -76,7 +76,7 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
   int16_t row = menu->items.front().row;
   for (;;) {
     // F1 on a setting says its default too, which only the settings table knows.
-    const int16_t result = run_menu(con, *menu, row, &main, setting_help);
+    const int16_t result = run_menu(con, *menu, row, &main, setting_help).result;
     if (result == PREVIOUS_MENU) {
       con.set_window(MAIN_AREA);
       return Outcome::main_menu;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
-#include "driver/settings_table.h"
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "driver/test_support.h"
 #include "menus/menus.h"
+#include "record/settings_table.h"
 
 namespace vsw {
 namespace {
@@ -228,6 +229,41 @@ TEST(PagedChains, StoreOneByteAPageAndMoreInThePagesBefore) {
   }
 }
 
+// What the tables' rows lead to: the main menu's rows open the categories, a
+// category's rows their settings' menus and MORE the next page, and every
+// menu of the catalogue is one of them.
+TEST(CategoryLoops, EveryMenuOfTheCatalogueOpensFromARow) {
+  InTempDir dir;
+  // The chains start on MORE, so that Enter opens each next page.
+  SettingsRecord on_more = DEFAULT_SETTINGS;
+  for (const Setting& s : SETTINGS)
+    if (s.menu->has_more) on_more[s.field] = MORE_ROW;
+  std::set<const Menu*> opened;
+  const auto open = [&](const Keys& keys, const Menu& menu) {
+    const Model m(keys, on_more);
+    ASSERT_FALSE(m.ended);
+    for (const MenuItem& i : menu.items) {
+      const LabelCell at = label_cell(menu, i.row);
+      ASSERT_EQ(text_at(m.con, at.column, at.row, LABEL_WIDTH), i.label)
+          << menu.name << " after " << names(keys) << "\n"
+          << m.con.to_text();
+    }
+    opened.insert(&menu);
+  };
+  open(Keys{}, MAIN_MENU);
+  for (const Category& c : CATEGORIES) open(DOWN * steps(COMMAND_ROW, c.main_row) + ENTER, *c.menu);
+  for (const Setting* s = std::begin(SETTINGS); s != std::end(SETTINGS);) {
+    const std::span<const Setting> pages = pages_of(*s);
+    Keys keys = open_setting(s->field);
+    for (const Setting& page : pages) {
+      open(keys, *page.menu);
+      keys = keys + ENTER;
+    }
+    s += pages.size();
+  }
+  for (const Menu* menu : MENUS) EXPECT_TRUE(opened.contains(menu)) << menu->name << " opens from no row";
+}
+
 TEST(PagedChains, PagesCascadeWithMoreHighlightedOnThePagesToTheirLeft) {
   InTempDir dir;
   Model s(open_setting(font_page1) + UP + ENTER + UP + ENTER);
@@ -313,8 +349,7 @@ TEST(StartFromRecord, EveryMenuOpensOnTheRecordsValueAndSaveHandsItOn) {
   for (const Setting* s = std::begin(SETTINGS); s != std::end(SETTINGS);) {
     SCOPED_TRACE(s->name);
     // A chain opens on its first page; the record's MOREs lead to its last.
-    const std::span<const Setting> pages =
-        s->kind == SettingKind::page ? chain_of(*s) : std::span<const Setting>(s, 1);
+    const std::span<const Setting> pages = pages_of(*s);
     Keys open = open_setting(s->field);
     for (size_t i = 1; i < pages.size(); ++i) open = open + ENTER;
     const Setting* page = &pages.back();

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <variant>
 
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "menus/help.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
@@ -11,8 +11,6 @@
 namespace vsw {
 namespace {
 
-// The dialog's texts never reach its right border (box column 57).
-constexpr size_t DIALOG_TEXT_WIDTH = 53;
 // The failure's reason starts on this row and may take up to this many;
 // the next text follows one blank row below it.
 constexpr int16_t REASON_ROW = 5;
@@ -35,16 +33,15 @@ void report_save_failure(Console& con, const std::string& reason) {
   const std::string text = std::string(HANDOFF_FILE) + " could not be written: " + reason;
   int16_t row = REASON_ROW;
   for (const std::string& line : wrap_text(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
-    con.move_cursor(4, row++);
+    con.move_cursor(DIALOG_TEXT_COLUMN, row++);
     if (row == REASON_ROW + 1) con.focus_here();  // a screen reader reads the reason
     con.write_formatted("%s", line.c_str());
   }
-  con.move_cursor(4, static_cast<int16_t>(row + 1));
+  con.move_cursor(DIALOG_TEXT_COLUMN, static_cast<int16_t>(row + 1));
   con.write_formatted("%s", "WRTSET.EXE was not run. Your settings are kept.");
   con.move_cursor(10, 18);
   con.write_formatted("%s", "Press Any Key To Return To The Main Menu!");
-  // One key: an extended key is its lead byte and its scan code.
-  if (con.read_key() == 0) con.read_key();
+  con.skip_key();
   close_dialog(con);
 }
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/setup.h"
+#include "driver/main_loop.h"
 #include "driver/test_support.h"
 #include "screen/draw.h"
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {
@@ -105,9 +105,27 @@ TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
   }
 }
 
+// The key that closes the failure is dropped whole, an extended key's scan
+// code too, even one that a navigator would take as a lead byte in turn: the
+// main menu then stands on SAVE and Down moves to EXIT.
+TEST(Save, AnyKeyClosesTheFailureAndIsDropped) {
+  InTempDir dir;
+  fs::create_directory(HANDOFF_FILE);
+  const Model on_exit(DOWN * 7);
+  const Keys closers[] = {character('x'),         ENTER, ESCAPE, UP, bytes({0, SCAN_SHIFT_TAB}),
+                          bytes({0, SCAN_CTRL_2})};
+  for (const Keys& closer : closers) {
+    SCOPED_TRACE(names(closer));
+    const Model back(SAVE + closer + DOWN);
+    ASSERT_FALSE(back.ended);
+    ASSERT_TRUE(back.shell.commands.empty());
+    expect_screens_alike(back.con, on_exit.con, "closed, then Down");
+  }
+}
+
 // A reason too long for one line goes on below at a blank, or inside a word
 // longer than a line; the texts after it move down and nothing reaches the
-// dialog's right border.
+// column before the dialog's right border.
 TEST(Save, ALongReasonWrapsInsideTheDialog) {
   const std::string long_word = "/" + std::string(60, 'x');
   std::string endless;
@@ -119,16 +137,16 @@ TEST(Save, ALongReasonWrapsInsideTheDialog) {
   const Case cases[] = {
       {"Is a directory", {"TEMP.FIL could not be written: Is a directory"}},
       {"No space left on device", {"TEMP.FIL could not be written: No space left on", "device"}},
-      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 53), long_word.substr(53)}},
+      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 52), long_word.substr(52)}},
       {endless,
        {"TEMP.FIL could not be written: word0 word1 word2",
         "word3 word4 word5 word6 word7 word8 word9 word10",
         "word11 word12 word13 word14 word15 word16 word17",
-        "word18 word19 word20 word21 word22 word23 word24 word"}},
+        "word18 word19 word20 word21 word22 word23 word24 wor"}},
   };
   constexpr int LEFT = 22;   // dialog column 4
   constexpr int FIRST = 8;   // dialog row 5
-  constexpr int WIDTH = 53;  // up to the border at column 75
+  constexpr int WIDTH = 52;  // a blank column is left before the border at column 75
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     ScriptedKeys keys;

@@ -1,5 +1,8 @@
 #include "driver/setup.h"
 
+#include <string_view>
+
+#include "driver/main_loop.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -17,7 +20,13 @@ std::string command_failure(const char* command_line, int code) {
 
 namespace {
 
-constexpr const char* TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+// The title stands on the screen as the utility has always shown it, its
+// release with it; the build's version (VSW_VERSION, from the project, which
+// --version prints) may add a patch level to that release but names the same
+// one, so a new release changes both.
+constexpr std::string_view TITLE = "Orvane RT42-600/650 Multi-Font VSW Set-Up Utility 1.3";
+static_assert(std::string_view(VSW_VERSION).starts_with(TITLE.substr(TITLE.rfind(' ') + 1)),
+              "the title names another release than the project's version");
 
 void start_up(Console& con) {
   con.set_cursor_shape(CURSOR_HIDDEN);
@@ -27,7 +36,7 @@ void start_up(Console& con) {
   con.set_foreground(WHITE);
   draw_screen_frame(con);
   con.move_cursor(10, 2);
-  con.write_formatted("%s", TITLE);
+  con.write_formatted("%s", TITLE.data());
 
   con.set_background(LIGHT_GREY);
   con.move_cursor(6, 24);
@@ -59,13 +68,12 @@ void shut_down(Console& con) {
 
 int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
   record = start;
-  last_choice = 0;
   try {
     start_up(con);
     int16_t resume = COMMAND_ROW;
     for (Outcome outcome = Outcome::main_menu; outcome == Outcome::main_menu;) {
       // The main menu returns one of its rows: a category's, SAVE's or EXIT's.
-      const int16_t choice = run_menu(con, MAIN_MENU, resume);
+      const int16_t choice = run_menu(con, MAIN_MENU, resume).result;
       resume = choice;
       if (choice == SAVE_ROW) {
         run_save(con, shell, record);

@@ -1,5 +1,6 @@
-// The main routine: start-up, the main menu loop, the category loops with
-// their paged chains, SAVE and EXIT, and the one shutdown path.
+// The driver as the programs see it: the utility's run on a console, from
+// start-up to the one shutdown path, and the shell that SAVE runs the
+// sibling through. Its loops' own parts are in driver/main_loop.h.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +26,6 @@ inline constexpr const char* SIBLING_COMMAND = "WRTSET.EXE";
 // for a key: empty after a good run, which comes back at once.
 std::string command_failure(const char* command_line, int code);
 
-// Windows the driver leaves behind for the next painter or navigator.
-inline constexpr Window WHOLE_SCREEN = {1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
-// The main menu's area as the main loop resumes it after a category or a SAVE.
-inline constexpr Window MAIN_AREA = {5, 4, 25, 24};
-// The category box, as painting it left it, for the category loop to resume in.
-inline constexpr Window CATEGORY_BOX = {19, 4, 34, 22};
-// The dialog box and its shadow, cleared in blue when the dialog closes.
-inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
-
 // Runs the utility on `con` until one of its ways out; `record` is the
 // working record, made from `start` at the start: DEFAULT_SETTINGS, or a
 // record saved by an earlier run that the user goes on from. Returns the
@@ -41,16 +33,5 @@ inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
 // the end of input) is an ordinary ending, so it is 0.
 int run_setup(Console& con, Shell& shell, SettingsRecord& record,
               const SettingsRecord& start = DEFAULT_SETTINGS);
-
-// What a branch of the main loop ends in.
-enum class Outcome : uint8_t { main_menu, shutdown };
-
-Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row);
-void run_save(Console& con, Shell& shell, const SettingsRecord& record);
-// The hand-off file could not be written: the sibling would pass stale or
-// partial settings on, so it is not run. Tells the user why, wrapped inside
-// the dialog, waits for one key and closes the dialog.
-void report_save_failure(Console& con, const std::string& reason);
-Outcome run_exit(Console& con);
 
 }  // namespace vsw

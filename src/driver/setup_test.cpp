@@ -118,7 +118,7 @@ TEST(MainMenu, DrawAndRunByName) {
   paint_menu(con, MAIN_MENU);
   EXPECT_EQ(con.window(), (Window{5, 4, 20, 22}));
   EXPECT_EQ(con.attribute(), 0x70);
-  EXPECT_EQ(run_menu(con, MAIN_MENU, 4), 18);
+  EXPECT_EQ(run_menu(con, MAIN_MENU, 4).result, 18);
 }
 
 TEST(Shutdown, LeavesABlackScreenAndTheNormalCursor) {
@@ -144,16 +144,14 @@ TEST(Shutdown, EndOfInputTakesTheSamePath) {
   EXPECT_EQ(con.cursor_shape(), CURSOR_NORMAL);
 }
 
-TEST(StartUp, EveryRunStartsFromTheDefaultsWithLastChoiceCleared) {
+TEST(StartUp, EveryRunStartsFromTheDefaults) {
   InTempDir dir;
   {
     Model s(ENTER + RIGHT + DOWN + LEFT);  // EMULATION: IBM
     EXPECT_EQ(s.record[emulation], 4);
   }
-  last_choice = 99;
   Model s(Keys{});
   EXPECT_EQ(s.record, DEFAULT_SETTINGS);
-  EXPECT_EQ(last_choice, 0);
 }
 
 }  // namespace

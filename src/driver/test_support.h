@@ -36,7 +36,8 @@ inline std::string text_at(const Console& con, int col, int row, int len) {
   return s;
 }
 
-// The keys that reach a setting's value menu from a fresh main menu highlight on COMMAND.
+// How many Downs move a menu's highlight from `from_row` to `to_row`: items
+// stand on every other row.
 inline int steps(int from_row, int to_row) { return (to_row - from_row) / 2; }
 
 // What a user does with keyboard and mouse, in order: typed(DOWN) + click_on(...).

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
-#include "screen/console.h"
+#include "screen/geometry.h"
 
 namespace vsw {
 
@@ -43,10 +44,14 @@ inline constexpr int16_t THIRD_PAGE_COLUMN = 61;
 
 // What Left clears in blue as it closes a menu: a category takes the value
 // box beside it along; a value menu's area reaches a little left of its box.
-inline constexpr Window CATEGORY_ERASE = {19, 4, 45, 23};
-inline constexpr Window VALUE_ERASE = {32, 4, 55, 23};
-inline constexpr Window SECOND_PAGE_ERASE = {47, 4, 65, 23};
-inline constexpr Window THIRD_PAGE_ERASE = {63, 4, 76, 23};
+// Each runs over the rows of a menu box and its shadow.
+constexpr Window box_rows(int16_t left, int16_t right) {
+  return {left, menu_box(left).top, right, menu_shadow(left).bottom};
+}
+inline constexpr Window CATEGORY_ERASE = box_rows(19, 45);
+inline constexpr Window VALUE_ERASE = box_rows(32, 55);
+inline constexpr Window SECOND_PAGE_ERASE = box_rows(47, 65);
+inline constexpr Window THIRD_PAGE_ERASE = box_rows(63, 76);
 
 struct MenuItem {
   int16_t row;
@@ -68,11 +73,12 @@ consteval MenuItem item(int16_t row, const char (&label)[N], const char (&help)[
 enum class MenuKind : uint8_t {
   main,      // Enter and Right choose; Left and "~" do nothing
   category,  // Enter and Right choose; Left closes the menu
-  value,     // Left commits through last_choice; "~" ends the program
+  value,     // Left takes the highlighted value; "~" ends the program
 };
 
 struct Menu {
-  // For people: test traces and reports.
+  // The menu's identity where addresses cannot be compared (the settings
+  // table's compile-time checks), and its name in test traces and reports.
   const char* name;
   MenuKind kind;
   // Screen column of the box's left edge.
@@ -781,6 +787,17 @@ constexpr const char* label_of(const Menu& menu, int row) {
   for (const MenuItem& i : menu.items)
     if (i.row == row) return i.label;
   return nullptr;
+}
+
+// A label without the blanks that pad it to 12 characters.
+constexpr std::string_view trimmed(std::string_view label) {
+  const size_t end = label.find_last_not_of(' ');
+  return label.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+// The label of `row` without its padding; empty for a row the menu lacks.
+constexpr std::string_view trimmed_label(const Menu& menu, int row) {
+  const char* label = label_of(menu, row);
+  return label != nullptr ? trimmed(label) : std::string_view();
 }
 
 }  // namespace vsw

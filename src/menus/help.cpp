@@ -12,15 +12,9 @@ namespace {
 // borders stand in columns 2 and 57 and rows 1 and 19.
 constexpr int16_t BOX_WIDTH = 58;
 constexpr int16_t TITLE_ROW = 2;
-constexpr int16_t TEXT_COLUMN = 4;
 constexpr int16_t FIRST_TEXT_ROW = 4;
 constexpr int16_t CLOSING_ROW = 18;
 constexpr const char* CLOSING_LINE = "Press any key to return.";
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 void write_centred(Console& con, int16_t row, std::string_view text) {
   con.move_cursor(static_cast<int16_t>((BOX_WIDTH - static_cast<int16_t>(text.size())) / 2 + 1), row);
@@ -36,7 +30,7 @@ std::vector<std::string> help_lines(std::string_view text) {
     const size_t end = text.find('\n');
     if (!lines.empty() && lines.size() < room) lines.emplace_back();
     for (std::string& line :
-         wrap_text(text.substr(0, end), HELP_TEXT_WIDTH, room - std::min(room, lines.size())))
+         wrap_text(text.substr(0, end), DIALOG_TEXT_WIDTH, room - std::min(room, lines.size())))
       lines.push_back(std::move(line));
     if (end == std::string_view::npos) return lines;
     text.remove_prefix(end + 1);
@@ -55,18 +49,17 @@ void show_help(Console& con, const Menu& menu, int16_t row, HelpText text) {
   const Console::Snapshot before = con.snapshot();
   draw_dialog_box(con);
   con.set_foreground(BLACK);
-  const char* label = label_of(menu, row);
-  write_centred(con, TITLE_ROW, trimmed(label != nullptr ? label : ""));
+  write_centred(con, TITLE_ROW, trimmed_label(menu, row));
   int16_t line_row = FIRST_TEXT_ROW;
   for (const std::string& line : help_lines(text(menu, row))) {
-    con.move_cursor(TEXT_COLUMN, line_row++);
+    con.move_cursor(DIALOG_TEXT_COLUMN, line_row++);
     if (line_row == FIRST_TEXT_ROW + 1) con.focus_here();  // a screen reader reads the text
     con.write_formatted("%s", line.c_str());
   }
   write_centred(con, CLOSING_ROW, CLOSING_LINE);
   // When no key can come any more the shutdown path clears the screen
   // anyway, so the box is left as it stands.
-  if (con.read_key() == 0) con.read_key();
+  con.skip_key();
   con.restore(before);
 }
 

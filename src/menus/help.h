@@ -13,13 +13,8 @@
 
 namespace vsw {
 
-// F1's scan code, the byte after the lead byte 0 as the key decoder hands
-// the key on.
-inline constexpr uint8_t SCAN_HELP = 59;
-
-// The box's room for the text: lines of this many characters, with a blank
-// column each side, and this many lines above the closing line.
-inline constexpr size_t HELP_TEXT_WIDTH = 52;
+// The box's room for the text: lines of the dialog's text width, and this
+// many lines above the closing line.
 inline constexpr size_t HELP_TEXT_LINES = 13;
 
 // What F1 shows about a menu's item: paragraphs split by '\n'.

@@ -7,8 +7,6 @@
 
 namespace vsw {
 
-uint16_t last_choice = 0;
-
 namespace {
 
 // A title and its underline stand above the first row of items.
@@ -40,16 +38,13 @@ void close_menu(Console& con, const Menu& menu) {
   if (menu.below != nullptr) paint_menu(con, *menu.below);
 }
 
-// A box and its shadow, one column left and one row lower, as draw_menu_box
-// paints them: the cells on which the box hides what lies beneath.
+bool inside(const Window& w, int column, int row) {
+  return column >= w.left && column <= w.right && row >= w.top && row <= w.bottom;
+}
+
+// The cells on which a menu's box and its shadow hide what lies beneath.
 bool box_covers(const Menu& menu, int column, int row) {
-  constexpr int WIDTH = 16;
-  constexpr int HEIGHT = 19;
-  const bool box = column >= menu.column && column < menu.column + WIDTH && row >= BOX_TOP_ROW &&
-                   row < BOX_TOP_ROW + HEIGHT;
-  const bool shadow = column >= menu.column - 1 && column < menu.column - 1 + WIDTH && row > BOX_TOP_ROW &&
-                      row <= BOX_TOP_ROW + HEIGHT;
-  return box || shadow;
+  return inside(menu_box(menu.column), column, row) || inside(menu_shadow(menu.column), column, row);
 }
 
 // The item whose label shows at the cell, or nullptr.
@@ -79,7 +74,7 @@ ClickTarget target_of(const Menu& menu, const OpenMenu* beneath, const Click& cl
 }  // namespace
 
 void paint_menu(Console& con, const Menu& menu) {
-  draw_menu_box(con, menu.column, 5);
+  draw_menu_box(con, menu.column);
   if (menu.title != nullptr) {
     con.set_foreground(RED);
     con.move_cursor(LABEL_COLUMN, TITLE_ROW);
@@ -95,20 +90,22 @@ void paint_menu(Console& con, const Menu& menu) {
   }
 }
 
-int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath, HelpText help) {
+MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath,
+                    HelpText help) {
   const bool value = menu.kind == MenuKind::value;
   int16_t row = known_row(menu, start_row);
-  const auto on_more = [&] { return menu.has_more && row == MORE_ROW; };
-  // Clicks and the wheel: the same moves and results as the keys below.
+  // Enter, Right and a click choose in main and category menus; in a value
+  // menu only MORE's next page is chosen so.
+  const auto chooses = [&] { return !value || (menu.has_more && row == MORE_ROW); };
   const auto move_to = [&](int16_t to) {
     paint_normal(con, LABEL_COLUMN, row, label_of(menu, row));
     row = to;
     paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
   };
+  // Left: the menu closes, and a value menu takes its highlighted row.
   const auto step_back = [&] {
     close_menu(con, menu);
-    if (value) last_choice = static_cast<uint16_t>(row);
-    return PREVIOUS_MENU;
+    return MenuAnswer{.result = PREVIOUS_MENU, .value = value ? row : int16_t{0}};
   };
   paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
   for (;;) {
@@ -126,28 +123,21 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMe
         return step_back();
       }
       move_to(target.item->row);
-      if (!value || on_more()) return row;  // Enter, or MORE's next page
-      return step_back();                   // a value is taken as Left takes it
+      if (chooses()) return {row};
+      return step_back();  // a value is taken as Left takes it
     }
     const uint8_t key = std::get<uint8_t>(event);
-    if (value && key == KEY_TILDE) return row;
-    if (key == KEY_ENTER) {
-      if (!value || on_more()) return row;
-      continue;
-    }
-    if (key == KEY_BACKSPACE || key == KEY_ESCAPE || !is_control_byte(key)) continue;
+    if (value && key == KEY_TILDE) return {row};
+    if (key == KEY_ENTER && chooses()) return {row};
+    if (key == KEY_ENTER || key == KEY_BACKSPACE || key == KEY_ESCAPE || !is_control_byte(key)) continue;
     // Any other control byte leads an extended key: the next byte is its scan code.
     const uint8_t scan = con.read_key();
     if (scan == SCAN_DOWN || scan == SCAN_UP) {
-      paint_normal(con, LABEL_COLUMN, row, label_of(menu, row));
-      row = next_row(menu, row, scan == SCAN_DOWN ? 1 : -1);
-      paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
-    } else if (scan == SCAN_RIGHT) {
-      if (!value || on_more()) return row;
+      move_to(next_row(menu, row, scan == SCAN_DOWN ? 1 : -1));
+    } else if (scan == SCAN_RIGHT && chooses()) {
+      return {row};
     } else if (scan == SCAN_LEFT && menu.kind != MenuKind::main) {
-      close_menu(con, menu);
-      if (value) last_choice = static_cast<uint16_t>(row);
-      return PREVIOUS_MENU;
+      return step_back();
     } else if (scan == SCAN_HELP) {
       show_help(con, menu, row, help);
     }

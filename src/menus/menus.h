@@ -10,10 +10,6 @@
 
 namespace vsw {
 
-// The row a value navigator leaves behind when Left commits it; zero at the
-// start of a run. The driver reads its low byte.
-extern uint16_t last_choice;
-
 // A menu still open beneath the one in use, and the ones beneath it in turn,
 // nearest first: what a click to the left of the menu in use may reach.
 struct OpenMenu {
@@ -27,20 +23,29 @@ struct LabelCell {
   int row;
 };
 inline constexpr int LABEL_WIDTH = 12;
-inline constexpr int BOX_TOP_ROW = 4;  // every menu box's top row on the screen
 constexpr LabelCell label_cell(const Menu& menu, int16_t row) {
-  return {menu.column + LABEL_COLUMN - 1, BOX_TOP_ROW + row - 1};
+  return {menu.column + LABEL_COLUMN - 1, MENU_BOX_TOP + row - 1};
 }
 
 // Draws the menu's box, title and labels, nothing highlighted; leaves the
 // box as window and black on light grey as attribute.
 void paint_menu(Console& con, const Menu& menu);
-// Moves a highlight over the menu's items from start_row and returns the
-// chosen row, PREVIOUS_MENU, MORE_ROW, or the row on which "~" was typed.
-// A left click on an item chooses it as the keys would; on an item of a menu
-// in `beneath`, it steps back as Left does and leaves the click to the
-// navigator run next. The wheel moves the highlight as Up and Down do.
-int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath = nullptr,
-                 HelpText help = item_help);
+// How a navigator ended.
+struct MenuAnswer {
+  // The chosen row, PREVIOUS_MENU, MORE_ROW, or the row on which "~" was typed.
+  int16_t result;
+  // The row a value menu's Left (or a click) took as the setting's value
+  // when it stepped back; 0 for every other ending.
+  int16_t value = 0;
+  friend bool operator==(const MenuAnswer&, const MenuAnswer&) = default;
+};
+
+// Moves a highlight over the menu's items from start_row until the user
+// chooses, steps back or ends the program. A left click on an item chooses
+// it as the keys would; on an item of a menu in `beneath`, it steps back as
+// Left does and leaves the click to the navigator run next. The wheel moves
+// the highlight as Up and Down do.
+MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath = nullptr,
+                    HelpText help = item_help);
 
 }  // namespace vsw

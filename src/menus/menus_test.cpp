@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "screen/draw.h"
-#include "screen/scripted_keys.h"
 #include "testkit/keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {
@@ -37,14 +37,18 @@ struct Screen {
   }
 };
 
-TEST(Catalogue, HasTwentyEightMenusBelowTheMainMenuWithTheirNames) {
-  EXPECT_EQ(all_menus().size(), 29U);
-  EXPECT_STREQ(PAPER_MENU.name, "paper");
-  EXPECT_STREQ(FONT_PAGE3_MENU.name, "font_page3");
+// A row's label as painted, padded to 12 cells, and as texts name it,
+// without the padding; a row the menu lacks has neither.
+TEST(Catalogue, ARowsLabelPaddedAndTrimmed) {
   EXPECT_STREQ(label_of(MARGIN_MENU, 12), "6/6\"        ");
   EXPECT_STREQ(label_of(PAGE_LENGTH_PAGE1_MENU, 6), "A4 SIZE     ");
   EXPECT_STREQ(label_of(PAGE_LENGTH_PAGE1_MENU, 14), "8.5\"        ");
   EXPECT_EQ(label_of(FONT_PAGE3_MENU, 16), nullptr);
+  EXPECT_EQ(trimmed_label(PAGE_LENGTH_PAGE1_MENU, 6), "A4 SIZE");
+  EXPECT_EQ(trimmed_label(MAIN_MENU, SAVE_ROW), "SAVE");
+  EXPECT_EQ(trimmed_label(FONT_PAGE3_MENU, 16), "");
+  EXPECT_EQ(trimmed("  A B  "), "  A B");
+  EXPECT_EQ(trimmed("            "), "");
 }
 
 TEST(Painters, DrawEveryMenuAtItsPlaceWithTheLabelsOfItsTable) {
@@ -109,7 +113,7 @@ TEST(Navigators, HighlightWrapsAtBothEnds) {
   }
 }
 
-int16_t run_with(const Menu& menu, int16_t start, std::initializer_list<uint8_t> script, Screen& s) {
+MenuAnswer run_with(const Menu& menu, int16_t start, std::initializer_list<uint8_t> script, Screen& s) {
   paint_menu(s.con, menu);
   s.keys.add(script);
   return run_menu(s.con, menu, start);
@@ -149,17 +153,37 @@ TEST(Navigators, ChoosingAndLeavingByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.menu->name) + " from " + std::to_string(c.start));
     Screen s;
-    EXPECT_EQ(run_with(*c.menu, c.start, c.keys, s), c.result);
+    EXPECT_EQ(run_with(*c.menu, c.start, c.keys, s).result, c.result);
+    EXPECT_EQ(s.keys.remaining(), 0U);
+  }
+}
+
+// Every control byte but Enter, Backspace and Escape is the lead byte of an
+// extended key, as 0 is: the byte after it is a scan code ("P" is Down's).
+// Any other byte is ignored, and so is the "P" after it.
+TEST(Navigators, AControlByteLeadsAScanCode) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    SCOPED_TRACE(b);
+    Screen s;
+    const MenuAnswer answer = run_with(MAIN_MENU, COMMAND_ROW, {byte, 'P', KEY_ENTER}, s);
+    if (byte == KEY_ENTER) {
+      EXPECT_EQ(answer.result, COMMAND_ROW);
+      continue;
+    }
+    const bool leads = b < 32 || b == 127;
+    const bool own_key = byte == KEY_BACKSPACE || byte == KEY_ESCAPE;
+    EXPECT_EQ(answer.result, leads && !own_key ? FONT_ROW : COMMAND_ROW);
     EXPECT_EQ(s.keys.remaining(), 0U);
   }
 }
 
 TEST(Navigators, LeftInAValueMenuCommitsTheHighlightedRow) {
-  last_choice = 0x1234;
   Screen s;
   paint_menu(s.con, PAPER_MENU);
-  ASSERT_EQ(run_with(LINE_SPACING_MENU, 10, {0, SCAN_DOWN, 0, SCAN_DOWN, 0, SCAN_LEFT}, s), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 2);  // the second Down wrapped to "1 LPI"
+  // The second Down wraps to "1 LPI".
+  ASSERT_EQ(run_with(LINE_SPACING_MENU, 10, {0, SCAN_DOWN, 0, SCAN_DOWN, 0, SCAN_LEFT}, s),
+            (MenuAnswer{.result = PREVIOUS_MENU, .value = 2}));
   // The value box and its shadow are gone and PAPER is whole again, nothing highlighted.
   Screen expected;
   paint_menu(expected.con, PAPER_MENU);
@@ -168,15 +192,12 @@ TEST(Navigators, LeftInAValueMenuCommitsTheHighlightedRow) {
       ASSERT_TRUE(looks_alike(s.con.cell(c, r), expected.con.cell(c, r))) << c << "," << r;
   EXPECT_EQ(s.con.window(), (Window{19, 4, 34, 22}));
 
-  // "~" leaves last_choice alone.
+  // "~" takes no value.
   Screen t;
-  EXPECT_EQ(run_with(MARGIN_MENU, 2, {0, SCAN_UP, '~'}, t), 12);
-  EXPECT_EQ(last_choice, 2);
-  // A Left on row 14 is a whole 16-bit word.
-  last_choice = 0xFFFF;
+  EXPECT_EQ(run_with(MARGIN_MENU, 2, {0, SCAN_UP, '~'}, t), (MenuAnswer{.result = 12}));
+  // Tab leads Left as 0 does.
   Screen u;
-  EXPECT_EQ(run_with(PRINT_PITCH_MENU, 14, {9, 'K'}, u), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 14);
+  EXPECT_EQ(run_with(PRINT_PITCH_MENU, 14, {9, 'K'}, u), (MenuAnswer{.result = PREVIOUS_MENU, .value = 14}));
 }
 
 TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
@@ -187,8 +208,7 @@ TEST(Navigators, TheOffOnMenuLeavesTheScreenToItsCaller) {
   EXPECT_THROW(run_menu(s.con, OFF_ON_MENU, 2), ScriptEnded);
   const auto before = s.con.cells();
   add(s.keys, LEFT);
-  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 4);
+  EXPECT_EQ(run_menu(s.con, OFF_ON_MENU, 4), (MenuAnswer{.result = PREVIOUS_MENU, .value = 4}));
   EXPECT_EQ(s.con.cells(), before);
   EXPECT_EQ(s.con.window(), (Window{33, 4, 48, 22}));
 }
@@ -199,8 +219,8 @@ TEST(Navigators, LaterPagesEraseTheirAreaAndRepaintThePageBefore) {
   paint_menu(s.con, FONT_PAGE1_MENU);
   paint_menu(s.con, FONT_PAGE2_MENU);
   paint_menu(s.con, FONT_PAGE3_MENU);
-  EXPECT_EQ(run_with(FONT_PAGE3_MENU, 6, {0, SCAN_LEFT}, s), PREVIOUS_MENU);
-  EXPECT_EQ(last_choice, 6);
+  EXPECT_EQ(run_with(FONT_PAGE3_MENU, 6, {0, SCAN_LEFT}, s),
+            (MenuAnswer{.result = PREVIOUS_MENU, .value = 6}));
   EXPECT_EQ(s.con.window(), (Window{47, 4, 62, 22}));
   EXPECT_EQ(s.con.cell(62, 23).attr >> 4, BLACK);  // a cell of page 3's shadow that nobody repaints
   for (int c = 63; c <= 76; ++c)
@@ -215,7 +235,7 @@ TEST(Navigators, CategoryLeftClearsToColumn45AndRepaintsTheMainMenu) {
   paint_menu(s.con, PRINT_MENU);
   paint_menu(s.con, PRINT_PITCH_MENU);  // something as far right as column 48
   add(s.keys, LEFT);
-  EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), PREVIOUS_MENU);
+  EXPECT_EQ(run_menu(s.con, PRINT_MENU, 4), (MenuAnswer{.result = PREVIOUS_MENU}));
   Screen expected;
   paint_menu(expected.con, MAIN_MENU);
   for (int r = 1; r <= 25; ++r)
@@ -251,11 +271,10 @@ TEST(Clicks, OnAMenuBeneathStepBackAndLeaveTheClick) {
     paint_menu(s.con, MAIN_MENU);
     paint_menu(s.con, COMMAND_MENU);
     paint_menu(s.con, EMULATION_MENU);
-    last_choice = 0;
     const Click click{.column = at.column, .row = at.row};
     s.con.put_back(click);
-    EXPECT_EQ(run_menu(s.con, EMULATION_MENU, 4, &command), PREVIOUS_MENU);
-    EXPECT_EQ(last_choice, 4);
+    EXPECT_EQ(run_menu(s.con, EMULATION_MENU, 4, &command),
+              (MenuAnswer{.result = PREVIOUS_MENU, .value = 4}));
     EXPECT_EQ(s.attr(label_cell(EMULATION_MENU, 4).column, label_cell(EMULATION_MENU, 4).row) >> 4, BLUE);
     EXPECT_EQ(std::get<Click>(s.con.read_event()), click);
   }

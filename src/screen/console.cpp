@@ -96,6 +96,10 @@ uint8_t Console::read_key() {
   return keys_.next_key(*this);
 }
 
+void Console::skip_key() {
+  if (read_key() == 0) read_key();
+}
+
 InputEvent Console::read_event() {
   if (put_back_) {
     const Click click = *put_back_;

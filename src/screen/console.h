@@ -12,11 +12,10 @@
 #include <variant>
 
 #include "screen/cell_look.h"
+#include "screen/geometry.h"
+#include "screen/keys.h"
 
 namespace vsw {
-
-inline constexpr int SCREEN_COLUMNS = 80;
-inline constexpr int SCREEN_ROWS = 25;
 
 // PC text colours, by number.
 inline constexpr uint8_t BLACK = 0;
@@ -43,11 +42,6 @@ constexpr bool looks_alike(const Cell& a, const Cell& b) {
 // presenter that kept the numbers of its last frame need not look again at
 // rows whose number is the same.
 using RowVersions = std::array<uint32_t, SCREEN_ROWS>;
-
-struct Window {
-  int16_t left, top, right, bottom;  // 1-based screen cells, inclusive
-  friend bool operator==(const Window&, const Window&) = default;
-};
 
 // Thrown by a key source when no key can ever come again (end of input, the
 // terminal hung up). The main routine answers it with its shutdown path.
@@ -104,6 +98,9 @@ class Console {
     write_formatted(format, {FormatArg(args)...});
   }
   uint8_t read_key();  // drops a click that was put back
+  // Waits for one whole key and drops it: an extended key is its lead byte 0
+  // and its scan code. For the boxes that any key closes.
+  void skip_key();
   InputEvent read_event();
   // The next read_event gives `click` again: a navigator that steps back for
   // a click on a menu beneath leaves the click to that menu's navigator.
@@ -153,7 +150,7 @@ class Console {
   std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
   RowVersions row_versions_{};
   uint32_t writes_ = 0;
-  Window window_{1, 1, SCREEN_COLUMNS, SCREEN_ROWS};
+  Window window_ = WHOLE_SCREEN;
   uint8_t attr_ = 0x07;
   int cursor_col_ = 1;
   int cursor_row_ = 1;
@@ -163,18 +160,5 @@ class Console {
   unsigned bells_ = 0;
   std::optional<Click> put_back_;
 };
-
-// Key bytes the navigators name.
-inline constexpr uint8_t KEY_BACKSPACE = 8;
-inline constexpr uint8_t KEY_ENTER = 13;
-inline constexpr uint8_t KEY_ESCAPE = 27;
-inline constexpr uint8_t KEY_TILDE = 126;
-// Scan codes: the byte after the lead byte of a key without a character.
-inline constexpr uint8_t SCAN_UP = 72;
-inline constexpr uint8_t SCAN_LEFT = 75;
-inline constexpr uint8_t SCAN_RIGHT = 77;
-inline constexpr uint8_t SCAN_DOWN = 80;
-
-constexpr bool is_control_byte(uint8_t byte) { return byte < 32 || byte == 127; }
 
 }  // namespace vsw

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/cp437.h"
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {
@@ -201,10 +201,6 @@ TEST_F(ConsoleTest, WritesChangeTheVersionsOfTheRowsTheyTouchOnly) {
       EXPECT_EQ(con.row_versions()[r] != before[r], touched) << c.what << ", row " << row;
     }
   }
-}
-
-TEST(ControlBytes, AreZeroToThirtyOneAndDelete) {
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(is_control_byte(static_cast<uint8_t>(b)), b < 32 || b == 127) << b;
 }
 
 TEST(ScriptedKeysTest, DeliversBytesThenEndsTheScript) {

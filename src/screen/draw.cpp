@@ -54,9 +54,8 @@ void draw_screen_frame(Console& con) {
   verticals(con, 79, 25);
 }
 
-void draw_menu_box(Console& con, int16_t x, int16_t y) {
-  const auto s = [](int v) { return static_cast<int16_t>(v); };
-  shadow_and_box(con, {s(x - 1), y, s(x + 14), s(y + 18)}, {x, s(y - 1), s(x + 15), s(y + 17)});
+void draw_menu_box(Console& con, int16_t column) {
+  shadow_and_box(con, menu_shadow(column), menu_box(column));
   corners(con, 15, 19);
   for (int row = 1; row <= 19; row += 2)
     for (int col = 3; col <= 14; ++col) put_glyph(con, col, row, GLYPH_HORIZONTAL);

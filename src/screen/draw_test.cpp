@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {
@@ -21,7 +21,7 @@ class DrawTest : public ::testing::Test {
 };
 
 TEST_F(DrawTest, MenuBoxGeometry) {
-  draw_menu_box(con, 5, 5);
+  draw_menu_box(con, 5);
   EXPECT_EQ(con.window(), (Window{5, 4, 20, 22}));
   EXPECT_EQ(con.attribute(), 0x7F);
   EXPECT_EQ(ch(6, 4), GLYPH_TOP_LEFT);
@@ -54,8 +54,8 @@ TEST_F(DrawTest, MenuBoxGeometry) {
 }
 
 TEST_F(DrawTest, ABoxCoversTheRightEdgeOfTheOneBefore) {
-  draw_menu_box(con, 5, 5);
-  draw_menu_box(con, 19, 5);
+  draw_menu_box(con, 5);
+  draw_menu_box(con, 19);
   for (int r = 5; r <= 22; ++r) EXPECT_EQ(bg(18, r), BLACK) << r;
   EXPECT_EQ(bg(18, 4), LIGHT_GREY);  // the old box's top row keeps its cell
   EXPECT_EQ(ch(19, 4), ' ');         // its corner is gone under the new margin
@@ -100,7 +100,7 @@ TEST_F(DrawTest, ScreenFrameLeavesTheOuterColumnsAndDoesNotScroll) {
 }
 
 TEST_F(DrawTest, HighlightThenNormalRestoresTheCell) {
-  draw_menu_box(con, 5, 5);
+  draw_menu_box(con, 5);
   con.set_foreground(BLACK);
   con.move_cursor(3, 4);
   con.write_formatted("%s", "COMMAND     ");

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "screen/console.h"
 #include "screen/cp437.h"
+#include "screen/keys.h"
 
 namespace vsw {
 namespace {

@@ -10,29 +10,10 @@
 #include <span>
 #include <string>
 
+#include "screen/keys.h"
 #include "screen/utf8.h"
 
 namespace vsw {
-
-// Scan codes of the keys a terminal can send besides the four arrows.
-inline constexpr uint8_t SCAN_CTRL_2 = 3;  // what a terminal's NUL (Ctrl+Space) stands for
-inline constexpr uint8_t SCAN_SHIFT_TAB = 15;
-inline constexpr uint8_t SCAN_F1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr uint8_t SCAN_F10 = 68;
-inline constexpr uint8_t SCAN_HOME = 71;
-inline constexpr uint8_t SCAN_PAGE_UP = 73;
-inline constexpr uint8_t SCAN_KEYPAD_5 = 76;
-inline constexpr uint8_t SCAN_END = 79;
-inline constexpr uint8_t SCAN_PAGE_DOWN = 81;
-inline constexpr uint8_t SCAN_INSERT = 82;
-inline constexpr uint8_t SCAN_DELETE = 83;
-inline constexpr uint8_t SCAN_F11 = 133;
-inline constexpr uint8_t SCAN_F12 = 134;
-// A complete escape sequence of a key this decoder does not know: no
-// navigator acts on it, and read as a plain byte it is ignored too.
-inline constexpr uint8_t SCAN_UNKNOWN = 255;
-// A character of a UTF-8 locale that code page 437 cannot show.
-inline constexpr uint8_t UNKNOWN_CHARACTER = 0xFE;
 
 // A mouse report, as xterm and its descendants send it once the host asks
 // for click reporting: the X10 form ESC [ M and three bytes, or the SGR

@@ -5,29 +5,29 @@
 namespace vsw::testkit {
 namespace {
 
-bool alike(const Look& shown, const Look& want) {
+bool alike(const SeenCell& shown, const SeenCell& want) {
   return shown.ch == want.ch && (shown.fg == want.fg || want.ch == U' ') && shown.bg == want.bg;
 }
 
 }  // namespace
 
-Look look_of(const Console& con, int column, int row) {
+SeenCell seen_at(const Console& con, int column, int row) {
   const Cell& cell = con.cell(column, row);
   return {cp437_to_unicode(cell.ch), cell.attr & 0x0F, (cell.attr >> 4) & 0x07};
 }
 
-std::string describe(const Look& look) {
+std::string describe(const SeenCell& look) {
   std::string out = "'";
   append_utf8(out, look.ch);
   return out + "' fg " + std::to_string(look.fg) + " bg " + std::to_string(look.bg);
 }
 
-std::vector<std::string> differences(const LookAt& shown, const Console& want, Area area) {
+std::vector<std::string> differences(const ScreenView& shown, const Console& want, Area area) {
   std::vector<std::string> out;
   for (int row = area.top; row <= area.bottom; ++row) {
     for (int column = area.left; column <= area.right; ++column) {
-      const Look expected = look_of(want, column, row);
-      const Look got = shown(column, row);
+      const SeenCell expected = seen_at(want, column, row);
+      const SeenCell got = shown(column, row);
       if (alike(got, expected)) continue;
       out.push_back("column " + std::to_string(column) + ", row " + std::to_string(row) + ": shows " +
                     describe(got) + ", the console has " + describe(expected));
@@ -36,10 +36,10 @@ std::vector<std::string> differences(const LookAt& shown, const Console& want, A
   return out;
 }
 
-bool shows(const LookAt& shown, const Console& want, Area area) {
+bool shows(const ScreenView& shown, const Console& want, Area area) {
   for (int row = area.top; row <= area.bottom; ++row)
     for (int column = area.left; column <= area.right; ++column)
-      if (!alike(shown(column, row), look_of(want, column, row))) return false;
+      if (!alike(shown(column, row), seen_at(want, column, row))) return false;
   return true;
 }
 

@@ -18,27 +18,27 @@ struct Area {
     return left == 1 && top == 1 && right == SCREEN_COLUMNS && bottom == SCREEN_ROWS;
   }
 };
-inline constexpr Area WHOLE_SCREEN{};
+inline constexpr Area EVERY_CELL{};
 
 // How a cell shows: its glyph as Unicode and its PC colour numbers.
-struct Look {
+struct SeenCell {
   char32_t ch = U' ';
   int fg = 7;
   int bg = 0;
 };
-Look look_of(const Console& con, int column, int row);
+SeenCell seen_at(const Console& con, int column, int row);
 // "'A' fg 15 bg 1"
-std::string describe(const Look& look);
+std::string describe(const SeenCell& look);
 
 // What some screen shows at (column, row).
-using LookAt = std::function<Look(int column, int row)>;
+using ScreenView = std::function<SeenCell(int column, int row)>;
 
 // Every cell of `area` whose glyph or visible colours differ from the
 // console's, described; a blank shows no foreground, so only its background
 // counts.
-std::vector<std::string> differences(const LookAt& shown, const Console& want, Area area = WHOLE_SCREEN);
+std::vector<std::string> differences(const ScreenView& shown, const Console& want, Area area = EVERY_CELL);
 // Whether `shown` shows the console's `area`, stopping at the first difference.
-bool shows(const LookAt& shown, const Console& want, Area area = WHOLE_SCREEN);
+bool shows(const ScreenView& shown, const Console& want, Area area = EVERY_CELL);
 
 // The first cell where two consoles do not look alike (same glyph, and the
 // same colours where they show), or nothing.

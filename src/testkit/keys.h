@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw::testkit {
 

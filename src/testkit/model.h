@@ -8,9 +8,9 @@
 
 #include "driver/setup.h"
 #include "screen/console.h"
-#include "screen/scripted_keys.h"
 #include "settings/settings_record.h"
 #include "testkit/keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw::testkit {
 

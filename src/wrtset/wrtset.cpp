@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view FIRST_PAGE_SUFFIX = "_page1";
 
-std::string_view setting_label(const Setting& s) { return trimmed(label_of(*s.category, s.row)); }
+std::string_view setting_label(const Setting& s) { return trimmed_label(*s.category, s.row); }
 
 // The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
 size_t utf8_length(std::string_view s) {
@@ -67,11 +67,10 @@ void put_json_string(std::string& out, std::string_view s) {
 
 Entry entry_for(const Category& category, std::span<const Setting> chain, const SettingsRecord& record) {
   Entry e{&category, setting_label(chain.front()), chain.front().name, chain, 0, 0, {}};
-  size_t page = 0;
-  while (page + 1 < chain.size() && record[chain[page].field] == MORE_ROW) ++page;
+  const size_t page = page_holding(chain, record);
   const Setting& named = chain[page];
   e.code = record[named.field];
-  e.value = trimmed(label_of(*named.menu, e.code));
+  e.value = trimmed_label(*named.menu, e.code);
   if (named.kind == SettingKind::page) {
     e.page = static_cast<int>(page) + 1;
     if (e.field.ends_with(FIRST_PAGE_SUFFIX)) e.field.remove_suffix(FIRST_PAGE_SUFFIX.size());
@@ -111,7 +110,7 @@ std::vector<Entry> decode(const SettingsRecord& record) {
     for (const MenuItem& item : c.menu->items)
       for (const Setting& s : SETTINGS)
         if (s.category == c.menu && s.row == item.row) {
-          out.push_back(entry_for(c, s.kind == SettingKind::page ? chain_of(s) : std::span(&s, 1), record));
+          out.push_back(entry_for(c, pages_of(s), record));
           break;
         }
   return out;

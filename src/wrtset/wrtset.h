@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wrtset/record_check.h"
+#include "record/record_check.h"
 
 namespace vsw::wrtset {
 

@@ -309,7 +309,7 @@ TEST(Decode, PageChainsNameOneItem) {
 TEST(Decode, EveryItemOfEveryMenuReadsBack) {
   for (size_t i = 0; i < SETTING_COUNT;) {
     const Setting& s = SETTINGS[i];
-    const auto chain = s.kind == SettingKind::page ? chain_of(s) : std::span(&s, 1);
+    const auto chain = pages_of(s);
     i += chain.size();
     for (size_t page = 0; page < chain.size(); ++page)
       for (const MenuItem& item : chain[page].menu->items) {

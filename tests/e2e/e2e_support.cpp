@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -7,8 +8,8 @@
 #include <sstream>
 
 #include "driver/setup.h"
+#include "harness/testkit_terminal.h"
 #include "settings/settings_record.h"
-#include "testkit/terminal.h"
 
 namespace vsw::e2e {
 namespace {
@@ -18,7 +19,7 @@ constexpr size_t SHOWN_DIFFERENCES = 20;
 
 }  // namespace
 
-Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start) {
+ModelInFolder::ModelInFolder(const Keys& keys, const Fixture& fixture, const SettingsRecord& start) {
   const testkit::TempDir dir("vsw-model");
   const std::filesystem::path work = dir / "work";
   std::filesystem::create_directory(work);
@@ -28,7 +29,30 @@ Model::Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& sta
 }
 
 std::vector<std::string> differences(const pty::PtyTerminal& term, const Console& model, Area area) {
-  return testkit::differences(testkit::looks_of(term), model, area);
+  return testkit::differences(testkit::view_of(term), model, area);
+}
+
+pty::Launch as_shell_job(pty::Launch launch) {
+  const std::string program = launch.argv.empty() ? VSWSETUP_PATH : launch.argv.front();
+  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", program};
+  return launch;
+}
+
+JobGuard::~JobGuard() {
+  if (group > 0) kill(-group, SIGKILL);
+}
+
+::testing::AssertionResult stop_job(pty::PtyTerminal& term, pid_t job) {
+  kill(-job, SIGTSTP);
+  const auto stopped = [&term](pid_t pid, const char* what) {
+    return term.wait_until([pid](const pty::PtyTerminal&) { return pty::process_state(pid) == 'T'; }, WAIT,
+                           what);
+  };
+  if (const pty::WaitResult wait = stopped(job, "the utility to stop"); !wait)
+    return ::testing::AssertionFailure() << wait.report;
+  if (const pty::WaitResult wait = stopped(term.pid(), "the shell to stop"); !wait)
+    return ::testing::AssertionFailure() << wait.report;
+  return ::testing::AssertionSuccess();
 }
 
 const std::filesystem::path& reachable_programs() {
@@ -123,7 +147,7 @@ void Session::press(const Keys& keys) {
 std::string Session::press_unseen(const Key& key) { return testkit::press(term_, key); }
 
 ::testing::AssertionResult Session::shows_model(Area area) {
-  const Model model(keys_, fixture_, start_);
+  const ModelInFolder model(keys_, fixture_, start_);
   const bool whole = area.whole_screen();
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
   const auto matches = [&](const pty::PtyTerminal& t) {

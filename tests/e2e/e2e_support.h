@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -45,15 +46,26 @@ using testkit::TAB;
 using testkit::TILDE;
 using testkit::UP;
 
+// From the start, Down six times reaches SAVE.
+inline const Keys TO_SAVE(6, DOWN);
+// The record of a SAVE straight after the start, byte for byte.
+inline const std::string DEFAULT_FILE_IMAGE = {
+    0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02,
+    0x02, 0x0A, 0x02, 0x02, 0x04, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00,
+};
+// The last words of a fake sibling that prints them and ends well.
+inline constexpr const char* SIBLING_DONE = "fake sibling: done";
+
 // What a test puts into the working folder before the run.
 using Fixture = std::function<void(const std::filesystem::path& work)>;
 
 // The utility on the in-memory console after `keys`, standing at its next
 // key wait (or ended). It runs in a fresh folder made by `fixture`, since
 // SAVE writes its file into the current folder; the sibling is not run.
-class Model {
+class ModelInFolder {
  public:
-  Model(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
+  ModelInFolder(const Keys& keys, const Fixture& fixture, const SettingsRecord& start = DEFAULT_SETTINGS);
   const Console& console() const { return model_->con; }
   bool ended() const { return model_->ended; }
   // TEMP.FIL as each SAVE handed it to the sibling, in order.
@@ -65,7 +77,7 @@ class Model {
 
 // A rectangle of screen cells, 1-based and inclusive.
 using testkit::Area;
-using testkit::WHOLE_SCREEN;
+using testkit::EVERY_CELL;
 // The main menu box with its shadow.
 inline constexpr Area MAIN_MENU_AREA{4, 4, 20, 23};
 
@@ -122,7 +134,7 @@ class Session {
 
   // Waits until `area` of the screen (and for the whole screen, the cursor's
   // visibility) equals the model after the same keys.
-  ::testing::AssertionResult shows_model(Area area = WHOLE_SCREEN);
+  ::testing::AssertionResult shows_model(Area area = EVERY_CELL);
   // Waits until some row contains `text`.
   ::testing::AssertionResult shows_text(const std::string& text);
   // After the key that saves, pressed after a mark(): waits until the
@@ -142,6 +154,23 @@ class Session {
   Keys keys_;
   pty::PtyTerminal term_;
 };
+
+// The utility as a job of its own under a job-control shell that stops
+// itself once the job stops, so that a test sees both stopped, and brings the
+// job back with "fg" once continued.
+pty::Launch as_shell_job(pty::Launch launch);
+// Ends a shell's job when the test ends, however it ends: the harness ends
+// the shell's process group, and the job's is the test's to end.
+struct JobGuard {
+  explicit JobGuard(pid_t job) : group(job) {}
+  JobGuard(const JobGuard&) = delete;
+  JobGuard& operator=(const JobGuard&) = delete;
+  ~JobGuard();
+  pid_t group;
+};
+// Stops the job from outside (SIGTSTP to its group) and waits until the job
+// and then its shell stand stopped.
+::testing::AssertionResult stop_job(pty::PtyTerminal& term, pid_t job);
 
 // `launch` run as the unprivileged user 65534 (its group alone) when the
 // tests run as root, through setpriv; as any other user it is unchanged,

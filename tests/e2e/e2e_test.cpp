@@ -24,16 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The record of a SAVE straight after the start, byte for byte.
-const std::string DEFAULT_FILE_IMAGE = {
-    0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
-    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02,
-    0x02, 0x0A, 0x02, 0x02, 0x04, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00,
-};
-
-// From the start, Down six times reaches SAVE.
-const Keys TO_SAVE(6, DOWN);
-
 using testkit::hex;
 using testkit::read_file;
 
@@ -174,12 +164,12 @@ TEST(MainMenu, TakesCtrlCAsAnOrdinaryControlByte) {
 
 TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   Session s;
-  s.install_fake_sibling("echo sibling-done");
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
   ASSERT_TRUE(s.start());
   s.term().mark();
   s.press(TO_SAVE + ENTER);
   // The sibling's last words, then the menus again: its copy of the file is complete by then.
-  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
   // A good run comes straight back, SAVE highlighted, nothing repainted.
   ASSERT_TRUE(s.shows_model());
   EXPECT_EQ(s.sibling_run_count(), 1);
@@ -198,7 +188,7 @@ TEST(Save, WritesTheDefaultRecordAndRunsTheSiblingOnPath) {
   s.press(UP);
   s.term().mark();
   s.press(ENTER);
-  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
   EXPECT_EQ(s.sibling_run_count(), 2);
   EXPECT_TRUE(s.shows_model());
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(DEFAULT_FILE_IMAGE));
@@ -226,11 +216,11 @@ TEST(Save, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   const fs::path target = s.work().parent_path() / "link-target.txt";
   std::ofstream(target) << "not to be touched";
   s.prepare([target](const fs::path& work) { fs::create_symlink(target, work / HANDOFF_FILE); });
-  s.install_fake_sibling("echo sibling-done");
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
   ASSERT_TRUE(s.start());
   s.term().mark();
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
   ASSERT_TRUE(s.shows_model());
   const fs::path file = s.work() / HANDOFF_FILE;
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));

@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the fake sibling prints before it ends.
-constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 // How the program is made to end, and how it must end.
 struct Ending {
@@ -51,7 +50,7 @@ TEST_P(Endings, GiveTheTerminalBackAsItWasFound) {
   for (const Key& key : ending.keys) {
     if (!s.term().running()) break;
     s.press(key);
-    if (Model(s.keys(), {}).ended()) break;
+    if (ModelInFolder(s.keys(), {}).ended()) break;
     ASSERT_TRUE(s.shows_model());
   }
   if (ending.signal != 0) s.term().send_signal(ending.signal);
@@ -249,8 +248,7 @@ TEST(SiblingEnding, SigintWhileItRunsEndsTheProgramOnceItHasEnded) {
 TEST(Stop, GivesTheTerminalBackAndRepaintsEverythingOnContinue) {
   Session s;
   pty::Launch launch = s.launch();
-  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", VSWSETUP_PATH};
-  ASSERT_TRUE(s.start(launch));
+  ASSERT_TRUE(s.start(as_shell_job(launch)));
   s.press(DOWN);
   s.press(ENTER);
   ASSERT_TRUE(s.shows_model());
@@ -259,17 +257,9 @@ TEST(Stop, GivesTheTerminalBackAndRepaintsEverythingOnContinue) {
   const pid_t job = pty::foreground_group(shell);
   ASSERT_GT(job, 0);
   ASSERT_NE(job, shell) << "the utility runs as a job of its own";
-  // The harness ends the shell's process group; the job's is this test's to end.
-  const struct JobGuard {
-    pid_t group;
-    ~JobGuard() { kill(-group, SIGKILL); }
-  } guard{job};
+  const JobGuard guard(job);
 
-  kill(-job, SIGTSTP);
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(job) == 'T'; }, WAIT,
-                           "the utility to stop"));
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(shell) == 'T'; }, WAIT,
-                           "the shell to stop"));
+  ASSERT_TRUE(stop_job(t, job));
   EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
   EXPECT_TRUE(t.wait_until([](const pty::PtyTerminal& term) { return !term.alternate_screen(); }, WAIT,
                            "the normal screen while stopped"));

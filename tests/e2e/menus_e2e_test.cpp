@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 // Main menu items, counted in Down presses from COMMAND.
 constexpr int SAVE_ITEM = 6;
 // What the fake sibling prints before it ends.
-constexpr const char* SIBLING_DONE = "fake sibling: done";
 
 using ByteValues = std::vector<std::pair<Field, uint8_t>>;
 
@@ -216,7 +215,7 @@ TEST_P(TildeInValueMenu, EndsTheProgramWithNothingWritten) {
   ASSERT_TRUE(press_and_follow(s, GetParam().before));
   ASSERT_TRUE(s.term().running());
   s.press(character('~'));
-  ASSERT_TRUE(Model(s.keys(), {}).ended()) << "the in-memory console ends there too";
+  ASSERT_TRUE(ModelInFolder(s.keys(), {}).ended()) << "the in-memory console ends there too";
   const pty::ExitStatus status = s.term().wait_exit(WAIT);
   ASSERT_TRUE(status.ended) << s.term().dump();
   EXPECT_EQ(status.signal, 0);

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* SIBLING_DONE = "fake sibling: done";
 constexpr const char* MOUSE_ON = "\x1b[?1000h";
 constexpr const char* MOUSE_OFF = "\x1b[?1000l";
 constexpr const char* SGR_ON = "\x1b[?1006h";
@@ -115,7 +114,7 @@ TEST_P(MouseRuns, GiveTheScreenAndTheRecordOfTheirKeys) {
   ASSERT_TRUE(s.shows_model()) << "back from the sibling";
   EXPECT_EQ(s.sibling_run_count(), 1);
 
-  const std::vector<std::string> saved = Model(s.keys(), {}).handed_off();
+  const std::vector<std::string> saved = ModelInFolder(s.keys(), {}).handed_off();
   ASSERT_EQ(saved.size(), 1u) << "the model saves once after " << names(s.keys());
   const std::string default_image(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end());
   EXPECT_NE(hex_of(saved.front()), hex_of(default_image)) << "the run changes a setting";
@@ -362,7 +361,7 @@ TEST_P(MouseEndings, TurnTheReportingOff) {
   } else {
     ASSERT_TRUE(s.start());
     for (const Step& step : ending.steps) {
-      if (Model(s.keys() + step.keys, {}).ended()) {
+      if (ModelInFolder(s.keys() + step.keys, {}).ended()) {
         act(s, step);  // the last step ends the program: no screen to compare
         break;
       }

@@ -40,7 +40,7 @@ std::string image_of(const SettingsRecord& r) { return std::string(r.bytes.begin
 TEST(Resume, MenusOpenOnTheFilesValuesAndSaveHandsThemOn) {
   const SettingsRecord start = saved_record();
   Session s;
-  s.install_fake_sibling("echo sibling-done");
+  s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'");
   s.prepare([&](const std::filesystem::path& work) { write_bytes(work / SAVED, image_of(start)); });
   s.start_from(start);
   pty::Launch launch = s.launch();
@@ -62,7 +62,7 @@ TEST(Resume, MenusOpenOnTheFilesValuesAndSaveHandsThemOn) {
   // SAVE from FONT's row: the file's bytes, untouched by the visits.
   s.term().mark();
   s.press(DOWN * 5 + ENTER);
-  ASSERT_TRUE(s.back_from_sibling("sibling-done"));
+  ASSERT_TRUE(s.back_from_sibling(SIBLING_DONE));
   EXPECT_EQ(hex(read_file(s.work() / HANDOFF_FILE)), hex(image_of(start)));
   EXPECT_EQ(hex(read_file(s.work() / SAVED)), hex(image_of(start))) << "the given file is only read";
   EXPECT_TRUE(s.shows_model());

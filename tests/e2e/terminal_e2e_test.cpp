@@ -27,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* SIBLING_DONE = "fake sibling: done";
-const Keys TO_SAVE(6, DOWN);
+constexpr Area TOP_24_ROWS{1, 1, SCREEN_COLUMNS, SCREEN_ROWS - 1};
 
 // The program's whole output replayed on an emulator of our own, which
 // tells a cell in the terminal's default background from one set black.
@@ -456,17 +455,13 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
   Session s;
   s.install_fake_sibling("echo '" + std::string(SIBLING_DONE) + "'; exit 3");
   pty::Launch launch = s.launch();
-  launch.argv = {"/bin/sh", "-c", "set -m; \"$0\"; kill -STOP $$; fg; exit $?", VSWSETUP_PATH};
-  ASSERT_TRUE(s.start(launch));
+  ASSERT_TRUE(s.start(as_shell_job(launch)));
   pty::PtyTerminal& t = s.term();
   const pid_t shell = t.pid();
   const pid_t job = pty::foreground_group(shell);
   ASSERT_GT(job, 0);
   ASSERT_NE(job, shell);
-  const struct JobGuard {
-    pid_t group;
-    ~JobGuard() { kill(-group, SIGKILL); }
-  } guard{job};
+  const JobGuard guard(job);
   s.press(TO_SAVE);
   ASSERT_TRUE(s.shows_model());
   s.press(ENTER);
@@ -475,11 +470,7 @@ TEST(SiblingPrompt, StopGivesTheTerminalBackAndTheKeyStillReturns) {
       t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
                    WAIT, "the prompt's raw modes"));
 
-  kill(-job, SIGTSTP);
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(job) == 'T'; }, WAIT,
-                           "the utility to stop"));
-  ASSERT_TRUE(t.wait_until([&](const pty::PtyTerminal&) { return pty::process_state(shell) == 'T'; }, WAIT,
-                           "the shell to stop"));
+  ASSERT_TRUE(stop_job(t, job));
   EXPECT_TRUE(same_modes(t.initial_modes(), t.current_modes())) << "while stopped";
 
   t.send_signal(SIGCONT);
@@ -535,7 +526,7 @@ TEST(LeftoverModes, NewlineModeBeforeTheStartIsSetBack) {
 // The cursor a screen reader follows
 
 ::testing::AssertionResult cursor_on_highlight(Session& s) {
-  const Model model(s.keys(), {});
+  const ModelInFolder model(s.keys(), {});
   const Spot want = highlighted_label(model.console());
   if (want.column == 0) return ::testing::AssertionFailure() << "no highlighted label in the model";
   const pty::WaitResult result = s.term().wait_until(

@@ -113,7 +113,7 @@ TEST_P(PoorTerminals, ShowAUsableScreenWithAMovingHighlight) {
         EXPECT_EQ(bar.fg, 15);
         break;
       case PoorTerminal::sixteen: {
-        const Model model(s.keys(), {});
+        const ModelInFolder model(s.keys(), {});
         EXPECT_TRUE(t.wait_until(
             [&](const pty::PtyTerminal& term) { return bool(colours_as(term, model.console())); }, WAIT,
             "the console's colours"))

@@ -36,14 +36,6 @@ const fs::path WINDOWS_PROGRAMS = WINDOWS_BIN;
 // The first start in a prefix sets the prefix up, which takes wine a while.
 constexpr std::chrono::seconds WINE_START = 90s;
 
-const std::string DEFAULT_FILE_IMAGE = {
-    0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
-    0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x02, 0x02, 0x02, 0x02,
-    0x02, 0x0A, 0x02, 0x02, 0x04, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00,
-};
-
-const Keys TO_SAVE(6, DOWN);
-
 // The text of terminal output with its control sequences as blanks, runs
 // of blanks as one: wine moves the cursor over a blank rather than write it.
 std::string words_of(const std::string& output) {

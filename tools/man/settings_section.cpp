@@ -4,18 +4,13 @@
 #include <span>
 #include <string_view>
 
-#include "driver/help.h"
-#include "driver/settings_table.h"
+#include "driver/setting_help.h"
 #include "menus/catalog.h"
 #include "menus/help.h"
+#include "record/settings_table.h"
 
 namespace vsw::man {
 namespace {
-
-std::string_view unpadded(std::string_view label) {
-  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
-  return label;
-}
 
 // Text for roff: a backslash is printed as itself, a double quote cannot end
 // a macro argument, and a line never starts as a request.
@@ -47,12 +42,10 @@ std::string prose(std::string_view text) {
 std::string argument(std::string_view text) { return "\"" + escaped(text) + "\""; }
 
 void add_values(std::string& out, const Setting& first) {
-  const std::span<const Setting> pages =
-      first.kind == SettingKind::page ? chain_of(first) : std::span<const Setting>(&first, 1);
   out += ".RS\n";
-  for (const Setting& page : pages)
+  for (const Setting& page : pages_of(first))
     for (const MenuItem& i : page.menu->items) {
-      out += ".TP\n.B " + argument(unpadded(i.label)) + "\n";
+      out += ".TP\n.B " + argument(trimmed(i.label)) + "\n";
       out += prose(i.help) + "\n";
     }
   out += ".RE\n";
@@ -69,12 +62,12 @@ std::string settings_section() {
   // Value menus that serve several settings are listed at the first.
   std::set<std::string_view> listed;
   for (const Category& c : CATEGORIES) {
-    out += ".SS " + argument(unpadded(label_of(MAIN_MENU, c.main_row))) + "\n";
+    out += ".SS " + argument(trimmed_label(MAIN_MENU, c.main_row)) + "\n";
     out += prose(item_help(MAIN_MENU, c.main_row)) + "\n";
     for (const MenuItem& i : c.menu->items) {
       const Setting* s = setting_at(*c.menu, i.row);
       if (s == nullptr) continue;
-      out += ".TP\n.B " + argument(unpadded(i.label)) + "\n";
+      out += ".TP\n.B " + argument(trimmed(i.label)) + "\n";
       out += prose(i.help) + "\n";
       out += "Default:\n.BR " + argument(default_label(*s)) + " .\n";
       const Setting* first_user = nullptr;
@@ -84,12 +77,12 @@ std::string settings_section() {
         add_values(out, *s);
       } else if (first_user != nullptr) {
         out += "Its values are those of\n.BR " +
-               argument(unpadded(label_of(*first_user->category, first_user->row))) + " .\n";
+               argument(trimmed_label(*first_user->category, first_user->row)) + " .\n";
       }
     }
   }
   for (const int16_t row : {SAVE_ROW, EXIT_ROW}) {
-    out += ".SS " + argument(unpadded(label_of(MAIN_MENU, row))) + "\n";
+    out += ".SS " + argument(trimmed_label(MAIN_MENU, row)) + "\n";
     out += prose(item_help(MAIN_MENU, row)) + "\n";
   }
   return out;

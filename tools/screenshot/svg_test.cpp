@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/scripted_keys.h"
+#include "testkit/scripted_keys.h"
 
 namespace vsw {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include "screen/console.h"
 #include "screen/cp437.h"
-#include "terminal/key_decoder.h"
+#include "screen/keys.h"
 
 namespace vsw::windows {
 namespace {

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "screen/console.h"
-#include "terminal/key_decoder.h"
+#include "screen/keys.h"
 
 namespace vsw::windows {
 namespace {

@@ -10,7 +10,7 @@
 #include "screen/console.h"
 #include "settings/settings_record.h"
 #include "terminal/command_line.h"
-#include "terminal/windows/windows_console.h"
+#include "terminal/windows/windows_terminal.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
   const vsw::Command command = vsw::read_command_line(argc, argv);
   if (!command.run) return command.status;
   std::string problem = vsw::windows::console_problem();
-  std::optional<vsw::windows::WindowsConsole> console;
+  std::optional<vsw::windows::WindowsTerminal> terminal;
   if (problem.empty()) {
     try {
-      console.emplace();
+      terminal.emplace();
     } catch (const std::exception& e) {
       problem = e.what();
     }
@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
   put_own_folder_on_path();
   int status = 0;
   try {
-    vsw::Console con(*console);
+    vsw::Console con(*terminal);
     vsw::SettingsRecord record{};
-    status = vsw::run_setup(con, *console, record, command.start);
-    console->present(con);
+    status = vsw::run_setup(con, *terminal, record, command.start);
+    terminal->present(con);
   } catch (const vsw::windows::ConsoleSignal& signal) {
     status = 128 + signal.number;
   }
-  console->close();
+  terminal->close();
   return status;
 }

@@ -11,13 +11,10 @@
 #include <vector>
 
 // The one place these programs take the settings table from.
-#include "driver/settings_table.h"
+#include "record/settings_table.h"
 #include "settings/settings_record.h"
 
-namespace vsw::wrtset {
-
-// A menu label without the blanks that pad it to 12 characters.
-std::string_view trimmed(std::string_view label);
+namespace vsw {
 
 // Empty when `image` is a record the utility could have written; otherwise
 // what is wrong with it, naming the byte where there is one.
@@ -46,4 +43,4 @@ std::string check_file(const FileImage& image);
 // as it was.
 std::string load_record_file(const std::string& path, SettingsRecord& out);
 
-}  // namespace vsw::wrtset
+}  // namespace vsw

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/settings_table.h"
 #include "menus/catalog.h"
+#include "record/settings_table.h"
 
 namespace vsw {
 

@@ -25,13 +25,15 @@ struct ConsoleSignal {
 // Empty when the program can run here, else why it cannot.
 std::string console_problem();
 
-class WindowsConsole : public KeySource, public Shell {
+// The Windows twin of the POSIX backend's Terminal: it shows the in-memory
+// Console on the Windows console and reads that console's key events.
+class WindowsTerminal : public KeySource, public Shell {
  public:
   // Takes the console over; only when console_problem() has found none.
-  WindowsConsole();
-  ~WindowsConsole() override;
-  WindowsConsole(const WindowsConsole&) = delete;
-  WindowsConsole& operator=(const WindowsConsole&) = delete;
+  WindowsTerminal();
+  ~WindowsTerminal() override;
+  WindowsTerminal(const WindowsTerminal&) = delete;
+  WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
   // Presents the model, then waits for a key. Throws InputClosed when the
   // input is gone, ConsoleSignal for the console's control events.

@@ -43,10 +43,10 @@ inline std::string press(pty::PtyTerminal& term, const Key& key) {
 }
 
 // What the terminal's screen shows, cell by cell.
-inline LookAt looks_of(const pty::PtyTerminal& term) {
+inline ScreenView view_of(const pty::PtyTerminal& term) {
   return [&term](int column, int row) {
     const pty::ScreenCell cell = term.cell(column, row);
-    return Look{cell.ch, cell.fg, cell.bg};
+    return SeenCell{cell.ch, cell.fg, cell.bg};
   };
 }
 

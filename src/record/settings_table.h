@@ -1,5 +1,5 @@
 // Which menu edits which byte of the record, from which category: the one
-// place that ties the menus to the record.
+// place that ties the menus to the record, and the paged settings' chains.
 #pragma once
 
 #include <cstdint>
@@ -122,6 +122,20 @@ constexpr std::span<const Setting> chain_of(const Setting& first) {
          end->category == first.category && (end - 1)->menu->has_more)
     ++end;
   return {&first, end};
+}
+
+// The pages of a setting: a paged setting's chain from its first page, any
+// other setting alone.
+constexpr std::span<const Setting> pages_of(const Setting& setting) {
+  return setting.kind == SettingKind::page ? chain_of(setting) : std::span<const Setting>(&setting, 1);
+}
+
+// Which of a setting's `pages` holds the value `record` gives it: MORE in a
+// page's byte means that the value stands on a later page.
+constexpr size_t page_holding(std::span<const Setting> pages, const SettingsRecord& record) {
+  size_t page = 0;
+  while (page + 1 < pages.size() && record[pages[page].field] == MORE_ROW) ++page;
+  return page;
 }
 
 static_assert(chain_of(SETTINGS[font_page1]).size() == 3);

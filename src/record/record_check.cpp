@@ -1,4 +1,4 @@
-#include "wrtset/record_check.h"
+#include "record/record_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace vsw::wrtset {
+namespace vsw {
 namespace {
 
 std::string codes_of(const Menu& menu) {
@@ -64,11 +64,6 @@ void close_file(int fd) { close(fd); }
 
 }  // namespace
 
-std::string_view trimmed(std::string_view label) {
-  const size_t end = label.find_last_not_of(' ');
-  return label.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 std::string check_image(std::span<const uint8_t> image) {
   if (image.size() != RECORD_SIZE) return length_problem(image.size());
   for (const Setting& s : SETTINGS) {
@@ -77,7 +72,7 @@ std::string check_image(std::span<const uint8_t> image) {
     const std::string where =
         "byte " + std::to_string(s.field) + " (" + s.name + ") holds " + std::to_string(code);
     if (code == MORE_ROW && s.kind == SettingKind::page)
-      return where + ", but it is the last page of " + std::string(trimmed(label_of(*s.category, s.row))) +
+      return where + ", but it is the last page of " + std::string(trimmed_label(*s.category, s.row)) +
              ", which has no MORE item: its codes are " + codes_of(*s.menu);
     return where + ", which is not a code of its menu (" + codes_of(*s.menu) + ")";
   }
@@ -153,4 +148,4 @@ std::string load_record_file(const std::string& path, SettingsRecord& out) {
   return problem;
 }
 
-}  // namespace vsw::wrtset
+}  // namespace vsw

@@ -1,7 +1,4 @@
-#include "driver/help.h"
-
-#include <span>
-#include <string_view>
+#include "driver/setting_help.h"
 
 #include "menus/help.h"
 
@@ -14,17 +11,9 @@ const Setting* setting_at(const Menu& category, int16_t row) {
 }
 
 std::string default_label(const Setting& setting, const SettingsRecord& record) {
-  const std::span<const Setting> pages =
-      setting.kind == SettingKind::page ? chain_of(setting) : std::span<const Setting>(&setting, 1);
-  for (const Setting& page : pages) {
-    const uint8_t value = record[page.field];
-    if (page.menu->has_more && value == MORE_ROW && &page != &pages.back()) continue;
-    const char* label = label_of(*page.menu, value);
-    std::string_view s = label != nullptr ? label : "";
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-  }
-  return {};
+  const std::span<const Setting> pages = pages_of(setting);
+  const Setting& page = pages[page_holding(pages, record)];
+  return std::string(trimmed_label(*page.menu, record[page.field]));
 }
 
 std::string setting_help(const Menu& menu, int16_t row) {

@@ -1,6 +1,6 @@
 // F1 on every kind of menu item: the box it shows, and that the next key
 // takes it away without a trace and is itself dropped.
-#include "driver/help.h"
+#include "driver/setting_help.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "driver/test_support.h"
 #include "menus/help.h"
 #include "menus/menus.h"
+#include "screen/draw.h"
 
 namespace vsw {
 namespace {
@@ -84,7 +85,10 @@ TEST(Help, F1ShowsTheItemsLabelAndTextInADialogBox) {
 
 TEST(Help, AnyKeyClosesTheBoxLeavingTheScreenAsItWasAndIsDropped) {
   InTempDir dir;
-  const Keys closers[] = {character('x'), DOWN, ENTER, LEFT, ESCAPE, F1};
+  // Extended keys whose scan code a navigator would take as a lead byte in turn.
+  const Keys shift_tab = bytes({0, SCAN_SHIFT_TAB});
+  const Keys ctrl_2 = bytes({0, SCAN_CTRL_2});
+  const Keys closers[] = {character('x'), DOWN, ENTER, LEFT, ESCAPE, F1, shift_tab, ctrl_2};
   for (const HelpCase& c : HELP_CASES) {
     const Model before(c.to);
     const Model moved(c.to + DOWN);
@@ -122,7 +126,7 @@ TEST(Help, EveryTextFitsTheBoxWhole) {
       size_t start = 0;
       for (;;) {
         const size_t end = text.find('\n', start);
-        lines += wrap_text(std::string_view(text).substr(start, end - start), HELP_TEXT_WIDTH, 100).size();
+        lines += wrap_text(std::string_view(text).substr(start, end - start), DIALOG_TEXT_WIDTH, 100).size();
         if (end == std::string::npos) break;
         lines += 1;  // the blank line between paragraphs
         start = end + 1;

@@ -1,4 +1,4 @@
-#include "terminal/windows/windows_console.h"
+#include "terminal/windows/windows_terminal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -96,7 +96,7 @@ std::string console_problem() {
   return "";
 }
 
-WindowsConsole::WindowsConsole() {
+WindowsTerminal::WindowsTerminal() {
   input_ = GetStdHandle(STD_INPUT_HANDLE);
   user_screen_ = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(input_, &found_input_mode_) == 0)
@@ -116,9 +116,9 @@ WindowsConsole::WindowsConsole() {
   take_console();
 }
 
-WindowsConsole::~WindowsConsole() { close(); }
+WindowsTerminal::~WindowsTerminal() { close(); }
 
-void WindowsConsole::close() {
+void WindowsTerminal::close() {
   if (!set_up_) return;
   if (!away_) leave_console();
   CloseHandle(screen_);
@@ -130,14 +130,14 @@ void WindowsConsole::close() {
 }
 
 // The program's buffer shown and raw input, at the start and after a command.
-void WindowsConsole::take_console() {
+void WindowsTerminal::take_console() {
   SetConsoleMode(input_, RAW_INPUT_MODE);
   SetConsoleActiveScreenBuffer(screen_);
   away_ = false;
   take_size();
 }
 
-void WindowsConsole::leave_console() {
+void WindowsTerminal::leave_console() {
   SetConsoleActiveScreenBuffer(user_screen_);
   SetConsoleMode(input_, found_input_mode_);
   away_ = true;
@@ -145,7 +145,7 @@ void WindowsConsole::leave_console() {
 
 // The window's size as it is now; the buffer is cut to it, so that nothing
 // scrolls, and the next presentation draws everything.
-void WindowsConsole::take_size() {
+void WindowsTerminal::take_size() {
   const COORD size = window_size(screen_);
   columns_ = size.X;
   rows_ = size.Y;
@@ -168,7 +168,7 @@ void WindowsConsole::take_size() {
   shown_cursor_place_ = {-1, -1};
 }
 
-void WindowsConsole::present(const Console& model) {
+void WindowsTerminal::present(const Console& model) {
   if (model.bells() != shown_bells_) {
     if (model.bells() > shown_bells_) write_text(screen_, "\a");
     shown_bells_ = model.bells();
@@ -239,7 +239,7 @@ void WindowsConsole::present(const Console& model) {
   }
 }
 
-void WindowsConsole::show_too_small() {
+void WindowsTerminal::show_too_small() {
   if (drawn_) return;
   const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
                            std::to_string(SCREEN_ROWS) + " (now " + std::to_string(columns_) + "x" +
@@ -258,7 +258,7 @@ void WindowsConsole::show_too_small() {
   shown_cursor_place_ = {-1, -1};
 }
 
-uint8_t WindowsConsole::next_key(const Console& model) {
+uint8_t WindowsTerminal::next_key(const Console& model) {
   check_signal();
   present(model);
   for (;;) {
@@ -271,11 +271,11 @@ uint8_t WindowsConsole::next_key(const Console& model) {
   }
 }
 
-void WindowsConsole::check_signal() {
+void WindowsTerminal::check_signal() {
   if (const int number = signal_number.load(); number != 0) throw ConsoleSignal{number};
 }
 
-void WindowsConsole::wait_for_input(const Console& model) {
+void WindowsTerminal::wait_for_input(const Console& model) {
   const HANDLE handles[2] = {signal_event, input_};
   const DWORD ready = WaitForMultipleObjects(2, handles, FALSE, SIZE_CHECK_MS);
   if (ready == WAIT_FAILED) throw InputClosed{};
@@ -304,7 +304,7 @@ void WindowsConsole::wait_for_input(const Console& model) {
   if (too_small_) keys_.clear();
 }
 
-void WindowsConsole::run(const char* command_line) {
+void WindowsTerminal::run(const char* command_line) {
   leave_console();
   // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
   const int status = std::system(command_line);
@@ -326,7 +326,7 @@ void WindowsConsole::run(const char* command_line) {
 }
 
 // One key, in raw input of its own; the user's buffer stays shown.
-void WindowsConsole::wait_for_any_key() {
+void WindowsTerminal::wait_for_any_key() {
   SetConsoleMode(input_, RAW_INPUT_MODE);
   for (bool done = false; !done;) {
     const HANDLE handles[2] = {signal_event, input_};
