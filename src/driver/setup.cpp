@@ -8,6 +8,8 @@ namespace vsw {
 std::string command_failure(const char* command_line, int code) {
   if (code == 0) return {};
   if (code == -1) return std::string(command_line) + " could not be run. Press any key to return.";
+  // SIGINT, or on Windows Ctrl+C or Ctrl+Break, which the backend reports as it.
+  if (code == 128 + 2) return std::string(command_line) + " was interrupted. Press any key to return.";
   return std::string(command_line) + " ended with status " + std::to_string(code) +
          ". Press any key to return.";
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/clicks.h"
 #include "terminal/job.h"
 #include "terminal/terminal_check.h"
 
@@ -46,34 +47,6 @@ void write_all(std::string_view bytes) {
 // X10 form's bytes could not say a column past 223.
 constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
-
-// What the menus act on of a mouse report: presses of the left button and
-// wheel steps at a known cell of the window, whose screen stands at
-// `origin`. Releases, moves and other buttons are nothing, and so is a click
-// around the screen of a larger window; the wheel turns anywhere.
-std::optional<Click> click_of(const MouseEvent& event, Place origin) {
-  if (!event.pressed || event.motion || event.column <= 0 || event.row <= 0) return std::nullopt;
-  Click click{.column = event.column - origin.column, .row = event.row - origin.row};
-  const bool on_screen =
-      click.column >= 1 && click.column <= SCREEN_COLUMNS && click.row >= 1 && click.row <= SCREEN_ROWS;
-  switch (event.button) {
-    case MouseEvent::Button::left:
-      if (!on_screen) return std::nullopt;
-      click.button = Click::Button::left;
-      break;
-    case MouseEvent::Button::wheel_up:
-      click.button = Click::Button::wheel_up;
-      break;
-    case MouseEvent::Button::wheel_down:
-      click.button = Click::Button::wheel_down;
-      break;
-    default:
-      return std::nullopt;
-  }
-  click.column = std::clamp(click.column, 1, int{SCREEN_COLUMNS});
-  click.row = std::clamp(click.row, 1, int{SCREEN_ROWS});
-  return click;
-}
 
 // The terminal's strings for a screen whose top-left cell stands at
 // `origin` of the window: absolute moves shifted, and the moves to the
@@ -268,7 +241,7 @@ std::optional<InputEvent> Terminal::take_event() {
   // Without click reporting asked for, a report the terminal sends all the
   // same (left on by another program) is nothing.
   while (const auto mouse = keys_.take_mouse())
-    if (const auto click = click_of(*mouse, origin_); click && clicks_) return *click;
+    if (const auto click = click_of(*mouse, origin_.row, origin_.column); click && clicks_) return *click;
   if (const auto key = keys_.take()) return *key;
   return std::nullopt;
 }

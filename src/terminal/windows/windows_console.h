@@ -25,10 +25,28 @@ struct ConsoleSignal {
 // Empty when the program can run here, else why it cannot.
 std::string console_problem();
 
+// The console shows the program's text as UTF-8, the code page its manifest
+// gives the whole program (file names and arguments included), while it
+// runs; the console's own comes back at the end, whatever the end.
+class Utf8Output {
+ public:
+  Utf8Output();
+  ~Utf8Output();
+  Utf8Output(const Utf8Output&) = delete;
+  Utf8Output& operator=(const Utf8Output&) = delete;
+};
+
+// Gives the console back at once as it was found, from wherever the program
+// is ending: a crash, abort(), an exception nothing caught. Does nothing
+// while the console is not taken.
+void give_console_back_now();
+
 class WindowsConsole : public KeySource, public Shell {
  public:
   // Takes the console over; only when console_problem() has found none.
-  WindowsConsole();
+  // With `mouse`, clicks and the wheel go to the menus; without, the mouse
+  // stays the console's (QuickEdit selection, where it was on).
+  explicit WindowsConsole(bool mouse = true);
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
@@ -36,7 +54,11 @@ class WindowsConsole : public KeySource, public Shell {
   // Presents the model, then waits for a key. Throws InputClosed when the
   // input is gone, ConsoleSignal for the console's control events.
   uint8_t next_key(const Console& model) override;
-  // Runs the command through cmd.exe with the console handed back.
+  // The same, with the clicks and wheel steps the menus act on.
+  InputEvent next_event(const Console& model) override;
+  // Runs the command through cmd.exe with the console handed back, and
+  // waits until every process it started, children left behind included,
+  // has ended.
   void run(const char* command_line) override;
   void present(const Console& model);
   // Gives the console back; called at the end, and by the destructor.
@@ -55,6 +77,8 @@ class WindowsConsole : public KeySource, public Shell {
   HANDLE user_screen_ = INVALID_HANDLE_VALUE;  // the buffer the program was started on
   HANDLE screen_ = INVALID_HANDLE_VALUE;       // the program's own buffer
   DWORD found_input_mode_ = 0;
+  DWORD input_mode_ = 0;    // the program's own
+  DWORD held_buttons_ = 0;  // the mouse buttons down at the last mouse event
   bool set_up_ = false;
   bool away_ = false;
   int columns_ = 0;
@@ -65,7 +89,7 @@ class WindowsConsole : public KeySource, public Shell {
   int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
   COORD shown_cursor_place_{-1, -1};
   unsigned shown_bells_ = 0;
-  std::deque<uint8_t> keys_;
+  std::deque<InputEvent> events_;
 };
 
 }  // namespace vsw::windows
