@@ -24,10 +24,11 @@ constexpr const char* USAGE =
     "Left closes it and takes the highlighted value, F1 explains the\n"
     "highlighted item; SAVE writes TEMP.FIL in the current folder and runs\n"
     "WRTSET.EXE, EXIT asks before it ends. A click chooses an item and the\n"
-    "wheel moves the highlight; --no-mouse leaves the mouse to the terminal.\n"
+    "wheel moves the highlight, in a terminal that reports clicks and in a\n"
+    "Windows console; --no-mouse leaves the mouse to the terminal or console.\n"
     "Files: TEMP.FIL, the 35-byte settings record SAVE writes.\n"
     "\n"
-    "More in the manual page: man vswsetup\n";
+    "More in the manual page (man vswsetup), on Windows in README.txt.\n";
 
 }  // namespace
 

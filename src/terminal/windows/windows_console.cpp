@@ -102,6 +102,26 @@ std::wstring wide(const char* text) {
   return out;
 }
 
+// The command line with its program's name, when it is a bare name, as the
+// full path of the first one PATH holds: the current folder, where TEMP.FIL
+// is written and others may write, is not looked in, even by a command
+// processor that does not know NoDefaultCurrentDirectoryInExePath (wine's).
+std::wstring found_on_path(const std::wstring& line) {
+  const size_t end = line.find(L' ');
+  const std::wstring name = line.substr(0, end);
+  if (name.empty() || name.find_first_of(L"\\/:\"") != std::wstring::npos) return line;
+  std::wstring path(32767, L'\0');
+  const DWORD path_length = GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  if (path_length == 0 || path_length >= path.size()) return line;
+  path.resize(path_length);
+  std::wstring full(MAX_PATH, L'\0');
+  const DWORD length =
+      SearchPathW(path.c_str(), name.c_str(), L".exe", static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return line;
+  full.resize(length);
+  return L"\"" + full + L"\"" + (end == std::wstring::npos ? L"" : line.substr(end));
+}
+
 // Runs the command line through the command processor in a job of its own
 // and waits until no process of the job is left: a child the command
 // started and left running would write over the menus and take their keys.
@@ -109,7 +129,8 @@ std::wstring wide(const char* text) {
 // Ctrl+Break ended it, as the POSIX build reports SIGINT, and -1 where it
 // could not be started.
 int run_as_job(const char* command_line) {
-  std::wstring line = L"\"" + command_processor() + L"\" /d /c " + wide(command_line);
+  std::wstring line =
+      L"\"" + command_processor() + L"\" /d /c \"" + found_on_path(wide(command_line)) + L"\"";
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
   if (job != nullptr && port != nullptr) {
@@ -210,6 +231,7 @@ WindowsConsole::WindowsConsole(bool mouse) {
   screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (screen_ == INVALID_HANDLE_VALUE) throw std::runtime_error("no screen buffer can be made");
+  mouse_ = mouse;
   input_mode_ = program_input_mode(found_input_mode_, mouse);
   found_input = input_;
   found_screen = user_screen_;
@@ -406,7 +428,8 @@ void WindowsConsole::wait_for_input(const Console& model) {
     DWORD n = 0;
     if (ReadConsoleInputW(input_, records, 64, &n) == 0) throw InputClosed{};
     for (DWORD i = 0; i < n; ++i) {
-      if (records[i].EventType == MOUSE_EVENT) {
+      // Without the mouse asked for, a mouse event put in all the same is nothing.
+      if (records[i].EventType == MOUSE_EVENT && mouse_) {
         const MOUSE_EVENT_RECORD& mouse = records[i].Event.MouseEvent;
         const auto event = mouse_event(
             {mouse.dwMousePosition.X, mouse.dwMousePosition.Y, mouse.dwButtonState, mouse.dwEventFlags},

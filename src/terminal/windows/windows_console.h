@@ -77,7 +77,8 @@ class WindowsConsole : public KeySource, public Shell {
   HANDLE user_screen_ = INVALID_HANDLE_VALUE;  // the buffer the program was started on
   HANDLE screen_ = INVALID_HANDLE_VALUE;       // the program's own buffer
   DWORD found_input_mode_ = 0;
-  DWORD input_mode_ = 0;    // the program's own
+  DWORD input_mode_ = 0;  // the program's own
+  bool mouse_ = true;
   DWORD held_buttons_ = 0;  // the mouse buttons down at the last mouse event
   bool set_up_ = false;
   bool away_ = false;
