@@ -36,7 +36,8 @@ DWORD start_self(const std::wstring& arguments, bool wait) {
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) == 0)
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) ==
+      0)
     return 255;
   DWORD code = 0;
   if (wait) {
@@ -58,8 +59,8 @@ int ending(const std::string& how) {
   GetConsoleMode(input, &after);
   const DWORD want = vsw::windows::found_input_mode_again(before);
   // The user's buffer is active again when writing to it through CONOUT$ reaches it.
-  const HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO mine{};
   CONSOLE_SCREEN_BUFFER_INFO shown{};
   GetConsoleScreenBufferInfo(output, &mine);
@@ -82,8 +83,8 @@ int ending(const std::string& how) {
 void feed_mouse_events() {
   FILE* file = _wfopen(L"mouse", L"r");
   if (file == nullptr) return;
-  const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   int x = 0;
   int y = 0;
   unsigned long buttons = 0;
@@ -108,7 +109,8 @@ int feed(int argc, wchar_t** argv) {
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) == 0)
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) ==
+      0)
     return 255;
   while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) feed_mouse_events();
   DWORD code = 0;
