@@ -384,10 +384,20 @@ TEST(WineFiles, ANameOutsideTheAnsiCodePageIsReadAndShownAsItIs) {
   const int status = pclose(run);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find("Settings read from " + cyrillic + "."), std::string::npos) << out;
+  // And on the console, in a session of its own.
+  Session reader;
+  pty::Launch wrtset = wine_launch(reader, WINDOWS_PROGRAMS / "WRTSET.EXE");
+  wrtset.argv.push_back((s.work() / cyrillic).string());
+  reader.term().start(wrtset);
+  EXPECT_TRUE(reader.shows_text(cyrillic + "."));
 
-  // A name that cannot be read is named as it is (through a pipe: wine's
-  // console shows bytes written to it in its own code page, whatever the
-  // program sets).
+  // A name that cannot be read is named as it is, on the console and
+  // through a pipe.
+  Session missing;
+  pty::Launch on_console = wine_launch(missing, WINDOWS_PROGRAMS / "vswsetup.exe");
+  on_console.argv.emplace_back("caf\xc3\xa9.fil");
+  missing.term().start(on_console);
+  EXPECT_TRUE(missing.shows_text("vswsetup: caf\xc3\xa9.fil: cannot be read"));
   const std::string cafe = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
                            (WINDOWS_PROGRAMS / "vswsetup.exe").string() + "' caf\xc3\xa9.fil </dev/null 2>&1";
   FILE* cafe_run = popen(cafe.c_str(), "r");

@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "settings/settings_record.h"
 #include "terminal/command_line.h"
+#include "terminal/windows/utf8_output.h"
 #include "terminal/windows/windows_console.h"
 
 namespace {

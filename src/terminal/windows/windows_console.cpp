@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "screen/cp437.h"
 #include "terminal/clicks.h"
 #include "terminal/windows/console_keys.h"
+#include "terminal/windows/utf8_output.h"
 
 namespace vsw::windows {
 namespace {
@@ -38,7 +40,6 @@ HANDLE signal_event = nullptr;  // set by the control handler
 HANDLE closed_event = nullptr;  // set once the console is given back
 std::atomic<int> signal_number{0};
 std::terminate_handler found_terminate = nullptr;
-std::atomic<UINT> found_output_code_page{0};
 
 BOOL WINAPI on_control(DWORD type) {
   int number = 0;
@@ -198,17 +199,8 @@ WCHAR glyph(uint8_t ch) {
 
 }  // namespace
 
-Utf8Output::Utf8Output() {
-  found_output_code_page.store(GetConsoleOutputCP());
-  SetConsoleOutputCP(CP_UTF8);
-}
-
-Utf8Output::~Utf8Output() {
-  if (const UINT found = found_output_code_page.exchange(0); found != 0) SetConsoleOutputCP(found);
-}
-
 void give_console_back_now() {
-  if (const UINT found = found_output_code_page.exchange(0); found != 0) SetConsoleOutputCP(found);
+  give_output_code_page_back();
   if (!console_taken.exchange(false)) return;
   SetConsoleActiveScreenBuffer(found_screen);
   SetConsoleMode(found_input, found_input_mode);
@@ -224,6 +216,8 @@ std::string console_problem() {
 }
 
 WindowsConsole::WindowsConsole(bool mouse) {
+  std::fflush(stdout);
+  std::fflush(stderr);
   input_ = GetStdHandle(STD_INPUT_HANDLE);
   user_screen_ = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(input_, &found_input_mode_) == 0)

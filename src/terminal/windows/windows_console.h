@@ -25,17 +25,6 @@ struct ConsoleSignal {
 // Empty when the program can run here, else why it cannot.
 std::string console_problem();
 
-// The console shows the program's text as UTF-8, the code page its manifest
-// gives the whole program (file names and arguments included), while it
-// runs; the console's own comes back at the end, whatever the end.
-class Utf8Output {
- public:
-  Utf8Output();
-  ~Utf8Output();
-  Utf8Output(const Utf8Output&) = delete;
-  Utf8Output& operator=(const Utf8Output&) = delete;
-};
-
 // Gives the console back at once as it was found, from wherever the program
 // is ending: a crash, abort(), an exception nothing caught. Does nothing
 // while the console is not taken.
