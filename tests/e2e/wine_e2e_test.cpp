@@ -341,6 +341,18 @@ TEST(WineSave, TheMenusComeBackOnlyOnceTheSiblingsChildHasEnded) {
   EXPECT_TRUE(s.shows_model()) << "the menu takes keys again";
 }
 
+// A sibling that Ctrl+C ended is reported as interrupted, in words.
+TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
+  Session s;
+  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "interrupted");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE was interrupted. Press any key to return."));
+  s.press_unseen(character('x'));
+  EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+}
+
 // A WRTSET.EXE left in the working folder, where TEMP.FIL is written, does
 // not run: the one beside the program does.
 TEST(WineSave, ASiblingPlantedInTheWorkingFolderDoesNotRun) {

@@ -12,6 +12,7 @@
 //     leave-child                    starts a child that lives on until the
 //                                    file "release" is in the current folder
 //     planted                        one that must not run
+//     interrupted                    one that ends as Ctrl+C ends a process
 #include <windows.h>
 
 #include <cstdio>
@@ -126,6 +127,8 @@ int sibling(const std::string& kind) {
     std::printf("helper sibling: parent done\n");
     return 0;
   }
+  // As Windows ends a process that Ctrl+C or Ctrl+Break reached.
+  if (kind == "interrupted") ExitProcess(0xC000013A);
   std::printf("helper sibling: %s ran\n", kind.c_str());
   return 0;
 }
