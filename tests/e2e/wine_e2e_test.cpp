@@ -10,6 +10,11 @@
 //   keys on, so the terminal turns them into SIGINT (which wine passes on as
 //   a Ctrl+C event), SIGTSTP and SIGQUIT (which ends wine itself) before the
 //   program's raw input could see them;
+// - QuickEdit selection, which wine's console on a terminal does not have,
+//   and clicks from a real mouse: the tests put the console's mouse events
+//   in its input through a helper program instead;
+// - cmd.exe skipping the current folder for NoDefaultCurrentDirectoryInExePath,
+//   which wine's does not: the program's own look-up on PATH is what is shown;
 // - the user's screen coming back whole: when the program hands its screen
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
