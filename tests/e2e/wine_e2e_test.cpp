@@ -278,6 +278,20 @@ pty::Launch fed_launch(const Session& s, const std::vector<std::string>& argumen
   return launch;
 }
 
+// Ends the program through EXIT, which `to_exit` highlights; the helper that started it then says
+// whether the console's input modes are as it found them, QuickEdit included.
+::testing::AssertionResult exits_giving_modes_back(Session& s, const Keys& to_exit) {
+  s.press(to_exit + ENTER);
+  s.press_unseen(ENTER);
+  const pty::WaitResult said = s.term().wait_until(
+      [](const pty::PtyTerminal& t) {
+        return row_containing(t, "ended with 0: input modes given back") != 0;
+      },
+      WAIT, "the helper's word on the input modes");
+  if (!said) return ::testing::AssertionFailure() << said.report << s.term().dump();
+  return ::testing::AssertionSuccess();
+}
+
 // Clicks and wheel steps as the console reports them act as the keys a
 // user would press instead, through the click handling of the POSIX build.
 TEST(WineMouse, ClicksAndTheWheelDoWhatTheirKeysDo) {
@@ -294,6 +308,17 @@ TEST(WineMouse, ClicksAndTheWheelDoWhatTheirKeysDo) {
   ASSERT_TRUE(s.shows_model()) << "a wheel step up";
   s.press(LEFT);
   ASSERT_TRUE(s.shows_model());
+  {
+    SCOPED_TRACE("the modes after a run with the mouse");
+    Session again;
+    ASSERT_TRUE(start_under_wine(again, fed_launch(again, {})));
+    ASSERT_TRUE(send_mouse(again, left_click(MAIN_MENU, FONT_ROW)));
+    again.add_to_model(DOWN + ENTER);
+    ASSERT_TRUE(again.shows_model());
+    again.press(LEFT);
+    ASSERT_TRUE(again.shows_model());
+    EXPECT_TRUE(exits_giving_modes_back(again, Keys{UP, UP}));
+  }
   s.term().mark();
   ASSERT_TRUE(send_mouse(s, left_click(MAIN_MENU, SAVE_ROW)));
   EXPECT_TRUE(output_holds(s, "Settings read from TEMP.FIL.")) << "a click on SAVE runs the sibling";
@@ -307,6 +332,7 @@ TEST(WineMouse, NoMouseLeavesClicksToTheConsole) {
   ASSERT_TRUE(send_mouse(s, left_click(MAIN_MENU, FONT_ROW) + wheel_step(false)));
   s.press(DOWN);
   ASSERT_TRUE(s.shows_model());
+  EXPECT_TRUE(exits_giving_modes_back(s, Keys{UP, UP}));
 }
 
 // Alt+x is Escape then x, as on a terminal: the exit dialog closes.

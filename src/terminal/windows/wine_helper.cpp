@@ -7,7 +7,8 @@
 //                                    the mouse events each file "mouse" in
 //                                    the current folder names ("x y buttons
 //                                    flags" a line) into the console's
-//                                    input; ends with PROGRAM's status
+//                                    input; ends with PROGRAM's status, and
+//                                    says whether the input modes came back
 //   WRTSET.EXE (a copy)              a sibling: VSW_HELPER_SIBLING says which
 //     leave-child                    starts a child that lives on until the
 //                                    file "release" is in the current folder
@@ -113,9 +114,17 @@ int feed(int argc, wchar_t** argv) {
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) ==
       0)
     return 255;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD before = 0;
+  GetConsoleMode(input, &before);
   while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) feed_mouse_events();
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
+  DWORD after = 0;
+  GetConsoleMode(input, &after);
+  std::printf("ended with %lu: input modes %s\n", code,
+              after == vsw::windows::found_input_mode_again(before) ? "given back" : "left changed");
+  std::fflush(stdout);
   return static_cast<int>(code);
 }
 
