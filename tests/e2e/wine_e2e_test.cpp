@@ -15,6 +15,8 @@
 //   in its input through a helper program instead;
 // - cmd.exe skipping the current folder for NoDefaultCurrentDirectoryInExePath,
 //   which wine's does not: the program's own look-up on PATH is what is shown;
+// - a sibling that Ctrl+C ends: wine ends it with status 0, where Windows
+//   gives 0xC000013A; a sibling that ends with that status stands in;
 // - the user's screen coming back whole: when the program hands its screen
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
