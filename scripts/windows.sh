@@ -54,7 +54,7 @@ ctest --test-dir "$e2e_build" --output-on-failure -R '^Wine' -j "$(nproc)"
 version=$(sed -n 's/^project(vswsetup VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 zip="$build/vswsetup-$version-win64.zip"
 unzip -l "$zip"
-for name in vswsetup.exe WRTSET.EXE README.md RUNNING.txt; do
+for name in vswsetup.exe WRTSET.EXE README.txt; do
   unzip -l "$zip" | grep -q "vswsetup-$version-win64/$name\$" || { echo "$zip lacks $name" >&2; exit 1; }
 done
 echo "Windows build: $zip"

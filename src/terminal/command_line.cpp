@@ -26,7 +26,8 @@ constexpr const char* USAGE =
     "Keys: Up and Down move the highlight, Enter or Right opens a menu,\n"
     "Left closes it and takes the highlighted value, F1 explains the\n"
     "highlighted item; EXIT asks before it ends. A click chooses an item\n"
-    "and the wheel moves the highlight.\n"
+    "and the wheel moves the highlight, in a terminal that reports clicks\n"
+    "and in a Windows console.\n"
     "SAVE writes the 27 settings (32 bytes of a 35-byte record) to TEMP.FIL\n"
     "in the current folder and runs WRTSET.EXE, found on PATH or beside\n"
     "vswsetup. This WRTSET.EXE checks the file and reports the settings; it\n"
@@ -35,7 +36,7 @@ constexpr const char* USAGE =
     "\n"
     "Exit status: 0 after EXIT, --help or --version; 1 when FILE cannot be\n"
     "used or the terminal cannot be; 2 for a bad command line.\n"
-    "More in the manual page: man vswsetup\n";
+    "More in the manual page (man vswsetup), on Windows in README.txt.\n";
 
 // The options of our own, in the order Command reads them from Parsed::given.
 constexpr cli::Flag FLAGS[] = {{"no-mouse"}, {"mouse"}};

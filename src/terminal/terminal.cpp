@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/clicks.h"
 #include "terminal/job.h"
 #include "terminal/sibling_path.h"
 #include "terminal/terminal_check.h"
@@ -86,34 +87,6 @@ std::optional<winsize> window_size() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return size;
   return std::nullopt;
-}
-
-// What the menus act on of a mouse report: presses of the left button and
-// wheel steps at a known cell of the window, whose screen stands at
-// `origin`. Releases, moves and other buttons are nothing, and so is a click
-// around the screen of a larger window; the wheel turns anywhere.
-std::optional<Click> click_of(const MouseEvent& event, Place origin) {
-  if (!event.pressed || event.motion || event.column <= 0 || event.row <= 0) return std::nullopt;
-  Click click{.column = event.column - origin.column, .row = event.row - origin.row};
-  const bool on_screen =
-      click.column >= 1 && click.column <= SCREEN_COLUMNS && click.row >= 1 && click.row <= SCREEN_ROWS;
-  switch (event.button) {
-    case MouseEvent::Button::left:
-      if (!on_screen) return std::nullopt;
-      click.button = Click::Button::left;
-      break;
-    case MouseEvent::Button::wheel_up:
-      click.button = Click::Button::wheel_up;
-      break;
-    case MouseEvent::Button::wheel_down:
-      click.button = Click::Button::wheel_down;
-      break;
-    default:
-      return std::nullopt;
-  }
-  click.column = std::clamp(click.column, 1, int{SCREEN_COLUMNS});
-  click.row = std::clamp(click.row, 1, int{SCREEN_ROWS});
-  return click;
 }
 
 // The terminal's strings for a screen whose top-left cell stands at
@@ -317,7 +290,7 @@ std::optional<InputEvent> Terminal::take_event() {
   // Without click reporting asked for, a report the terminal sends all the
   // same (left on by another program) is nothing.
   while (const auto mouse = keys_.take_mouse())
-    if (const auto click = click_of(*mouse, origin_); click && clicks_) return *click;
+    if (const auto click = click_of(*mouse, origin_.row, origin_.column); click && clicks_) return *click;
   if (const auto key = keys_.take()) return *key;
   return std::nullopt;
 }

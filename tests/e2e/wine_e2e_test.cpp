@@ -10,6 +10,13 @@
 //   keys on, so the terminal turns them into SIGINT (which wine passes on as
 //   a Ctrl+C event), SIGTSTP and SIGQUIT (which ends wine itself) before the
 //   program's raw input could see them;
+// - QuickEdit selection, which wine's console on a terminal does not have,
+//   and clicks from a real mouse: the tests put the console's mouse events
+//   in its input through a helper program instead;
+// - cmd.exe skipping the current folder for NoDefaultCurrentDirectoryInExePath,
+//   which wine's does not: the program's own look-up on PATH is what is shown;
+// - a sibling that Ctrl+C ends: wine ends it with status 0, where Windows
+//   gives 0xC000013A; a sibling that ends with that status stands in;
 // - the user's screen coming back whole: when the program hands its screen
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
@@ -20,10 +27,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "driver/setup.h"
 #include "e2e/e2e_support.h"
+#include "menus/catalog.h"
+#include "menus/menus.h"
 #include "settings/settings_record.h"
 
 namespace vsw::e2e {
@@ -62,9 +73,12 @@ pty::Launch wine_launch(const Session& s, const fs::path& program) {
   return launch;
 }
 
+// The tests' own Windows program: siblings, endings, mouse events.
+const fs::path HELPER = WINDOWS_PROGRAMS / "wine_helper.exe";
+
 // Starts the program under wine and waits for its start-up screen.
-::testing::AssertionResult start_under_wine(Session& s, const fs::path& program) {
-  s.term().start(wine_launch(s, program));
+::testing::AssertionResult start_under_wine(Session& s, const pty::Launch& launch) {
+  s.term().start(launch);
   const pty::WaitResult up =
       s.term().wait_until([](const pty::PtyTerminal& t) { return row_containing(t, "MAIN MENU") != 0; },
                           WINE_START, "the start-up screen");
@@ -76,6 +90,10 @@ pty::Launch wine_launch(const Session& s, const fs::path& program) {
       "wine to take the terminal's input raw");
   if (!raw) return ::testing::AssertionFailure() << raw.report;
   return s.shows_model();
+}
+
+::testing::AssertionResult start_under_wine(Session& s, const fs::path& program) {
+  return start_under_wine(s, wine_launch(s, program));
 }
 
 ::testing::AssertionResult start_under_wine(Session& s) {
@@ -245,6 +263,240 @@ TEST(WineStartUp, AWindowTooSmallGetsTheNoticeAndNoMenus) {
   ASSERT_TRUE(notice) << notice.report;
   EXPECT_EQ(row_containing(s.term(), "MAIN MENU"), 0) << s.term().dump();
   EXPECT_FALSE(s.term().cursor_visible());
+}
+
+// Waits until the output since the mark holds `words`, and after them `later`.
+::testing::AssertionResult output_holds(Session& s, const std::string& words, const std::string& later = {}) {
+  const pty::WaitResult seen = s.term().wait_until(
+      [&](const pty::PtyTerminal& t) {
+        const std::string out = words_of(t.output_since_mark());
+        const size_t at = out.find(words);
+        return at != std::string::npos && out.find(later, at) != std::string::npos;
+      },
+      WAIT, "'" + words + "' in the output, then '" + later + "'");
+  if (!seen)
+    return ::testing::AssertionFailure() << seen.report << "\nOutput: " << s.term().output_since_mark();
+  return ::testing::AssertionSuccess();
+}
+
+// Mouse events put into the console's input by the helper that started the
+// program, as "x y buttons flags" lines; returns once the helper took them.
+::testing::AssertionResult send_mouse(Session& s, const std::string& lines) {
+  { std::ofstream(s.work() / "mouse.new") << lines; }
+  fs::rename(s.work() / "mouse.new", s.work() / "mouse");
+  const pty::WaitResult taken =
+      s.term().wait_until([&](const pty::PtyTerminal&) { return !fs::exists(s.work() / "mouse"); }, WAIT,
+                          "the helper to take them");
+  if (!taken) return ::testing::AssertionFailure() << taken.report;
+  return ::testing::AssertionSuccess();
+}
+
+// A press and release of the left button on the label of `menu`'s `row`.
+std::string left_click(const Menu& menu, int16_t row) {
+  const LabelCell at = label_cell(menu, row);
+  const std::string cell = std::to_string(at.column - 1) + " " + std::to_string(at.row - 1);
+  return cell + " 1 0\n" + cell + " 0 0\n";
+}
+
+// One wheel step over the middle of the screen: away from the user (up) or towards.
+std::string wheel_step(bool up) { return std::string("39 11 ") + (up ? "00780000" : "ff880000") + " 4\n"; }
+
+pty::Launch fed_launch(const Session& s, const std::vector<std::string>& arguments) {
+  pty::Launch launch = wine_launch(s, HELPER);
+  launch.argv.emplace_back("feed");
+  launch.argv.push_back((WINDOWS_PROGRAMS / "vswsetup.exe").string());
+  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  return launch;
+}
+
+// Ends the program through EXIT, which `to_exit` highlights; the helper that started it then says
+// whether the console's input modes are as it found them, QuickEdit included.
+::testing::AssertionResult exits_giving_modes_back(Session& s, const Keys& to_exit) {
+  s.press(to_exit + ENTER);
+  s.press_unseen(ENTER);
+  const pty::WaitResult said = s.term().wait_until(
+      [](const pty::PtyTerminal& t) {
+        return row_containing(t, "ended with 0: input modes given back") != 0;
+      },
+      WAIT, "the helper's word on the input modes");
+  if (!said) return ::testing::AssertionFailure() << said.report << s.term().dump();
+  return ::testing::AssertionSuccess();
+}
+
+// Clicks and wheel steps as the console reports them act as the keys a
+// user would press instead, through the click handling of the POSIX build.
+TEST(WineMouse, ClicksAndTheWheelDoWhatTheirKeysDo) {
+  Session s;
+  ASSERT_TRUE(start_under_wine(s, fed_launch(s, {})));
+  ASSERT_TRUE(send_mouse(s, left_click(MAIN_MENU, FONT_ROW)));
+  s.add_to_model(DOWN + ENTER);
+  ASSERT_TRUE(s.shows_model()) << "a click on FONT";
+  ASSERT_TRUE(send_mouse(s, wheel_step(false) + wheel_step(false)));
+  s.add_to_model(DOWN + DOWN);
+  ASSERT_TRUE(s.shows_model()) << "two wheel steps down";
+  ASSERT_TRUE(send_mouse(s, wheel_step(true)));
+  s.add_to_model(UP);
+  ASSERT_TRUE(s.shows_model()) << "a wheel step up";
+  s.press(LEFT);
+  ASSERT_TRUE(s.shows_model());
+  {
+    SCOPED_TRACE("the modes after a run with the mouse");
+    Session again;
+    ASSERT_TRUE(start_under_wine(again, fed_launch(again, {})));
+    ASSERT_TRUE(send_mouse(again, left_click(MAIN_MENU, FONT_ROW)));
+    again.add_to_model(DOWN + ENTER);
+    ASSERT_TRUE(again.shows_model());
+    again.press(LEFT);
+    ASSERT_TRUE(again.shows_model());
+    EXPECT_TRUE(exits_giving_modes_back(again, Keys{UP, UP}));
+  }
+  s.term().mark();
+  ASSERT_TRUE(send_mouse(s, left_click(MAIN_MENU, SAVE_ROW)));
+  EXPECT_TRUE(output_holds(s, "Settings read from TEMP.FIL.")) << "a click on SAVE runs the sibling";
+}
+
+// With --no-mouse the program asks for no mouse events: the click stays
+// the console's (QuickEdit), and the keys after it act alone.
+TEST(WineMouse, NoMouseLeavesClicksToTheConsole) {
+  Session s;
+  ASSERT_TRUE(start_under_wine(s, fed_launch(s, {"--no-mouse"})));
+  ASSERT_TRUE(send_mouse(s, left_click(MAIN_MENU, FONT_ROW) + wheel_step(false)));
+  s.press(DOWN);
+  ASSERT_TRUE(s.shows_model());
+  EXPECT_TRUE(exits_giving_modes_back(s, Keys{UP, UP}));
+}
+
+// Alt+x is Escape then x, as on a terminal: the exit dialog closes.
+TEST(WineKeys, AltAndAKeyAreEscapeThenTheKey) {
+  Session s;
+  ASSERT_TRUE(start_under_wine(s));
+  s.press(Keys{UP, ENTER});
+  ASSERT_TRUE(s.shows_model()) << "the exit dialog";
+  s.term().send_bytes("\x1bx");
+  s.add_to_model(Keys{ESCAPE, character('x')});
+  ASSERT_TRUE(s.shows_model()) << "the dialog closed";
+  EXPECT_TRUE(s.term().running());
+}
+
+// A copy of the program with the helper beside it as its sibling.
+fs::path with_helper_sibling(Session& s) {
+  const fs::path program = s.bin() / "vswsetup.exe";
+  fs::copy_file(WINDOWS_PROGRAMS / "vswsetup.exe", program);
+  fs::copy_file(HELPER, s.bin() / "WRTSET.EXE");
+  return program;
+}
+
+// The console comes back once every process of the sibling's job has
+// ended: the child the sibling left running writes before the menus do.
+TEST(WineSave, TheMenusComeBackOnlyOnceTheSiblingsChildHasEnded) {
+  Session s;
+  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "leave-child");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.term().mark();
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(output_holds(s, "helper sibling: parent done"));
+  std::ofstream(s.work() / "release") << "";
+  ASSERT_TRUE(output_holds(s, "helper sibling: child done", "MAIN MENU"));
+  ASSERT_TRUE(s.shows_model());
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model()) << "the menu takes keys again";
+}
+
+// A sibling that Ctrl+C ended is reported as interrupted, in words.
+TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
+  Session s;
+  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "interrupted");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE was interrupted. Press any key to return."));
+  s.press_unseen(character('x'));
+  EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+}
+
+// A WRTSET.EXE left in the working folder, where TEMP.FIL is written, does
+// not run: the one beside the program does.
+TEST(WineSave, ASiblingPlantedInTheWorkingFolderDoesNotRun) {
+  Session s;
+  fs::copy_file(HELPER, s.work() / "WRTSET.EXE");
+  pty::Launch launch = wine_launch(s, WINDOWS_PROGRAMS / "vswsetup.exe");
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "planted");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.term().mark();
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(output_holds(s, "Settings read from TEMP.FIL."));
+  EXPECT_EQ(words_of(s.term().output_since_mark()).find("planted ran"), std::string::npos);
+  EXPECT_TRUE(s.shows_model());
+}
+
+// Names outside any ANSI code page: the program resumes from one, the
+// sibling reads one, and a message names one as it is.
+TEST(WineFiles, ANameOutsideTheAnsiCodePageIsReadAndShownAsItIs) {
+  const std::string cyrillic = "\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5.fil";  // данные.fil
+  SettingsRecord start = DEFAULT_SETTINGS;
+  std::string image = DEFAULT_FILE_IMAGE;
+  image[zero_style] = 4;
+  std::copy(image.begin(), image.begin() + static_cast<long>(start.bytes.size()), start.bytes.begin());
+  Session s;
+  std::ofstream(s.work() / cyrillic, std::ios::binary) << image;
+  s.start_from(start);
+  pty::Launch launch = wine_launch(s, WINDOWS_PROGRAMS / "vswsetup.exe");
+  launch.argv.push_back(cyrillic);
+  ASSERT_TRUE(start_under_wine(s, launch)) << "the menus open on the file's values";
+  s.press(Keys{DOWN, ENTER, RIGHT});
+  ASSERT_TRUE(s.shows_model());
+
+  const std::string command = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
+                              (WINDOWS_PROGRAMS / "WRTSET.EXE").string() + "' " + cyrillic +
+                              " </dev/null 2>&1";
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string out;
+  char buffer[256];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
+  const int status = pclose(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("Settings read from " + cyrillic + "."), std::string::npos) << out;
+  // And on the console, in a session of its own.
+  Session reader;
+  pty::Launch wrtset = wine_launch(reader, WINDOWS_PROGRAMS / "WRTSET.EXE");
+  wrtset.argv.push_back((s.work() / cyrillic).string());
+  reader.term().start(wrtset);
+  EXPECT_TRUE(reader.shows_text(cyrillic + "."));
+
+  // A name that cannot be read is named as it is, on the console and
+  // through a pipe.
+  Session missing;
+  pty::Launch on_console = wine_launch(missing, WINDOWS_PROGRAMS / "vswsetup.exe");
+  on_console.argv.emplace_back("caf\xc3\xa9.fil");
+  missing.term().start(on_console);
+  EXPECT_TRUE(missing.shows_text("vswsetup: caf\xc3\xa9.fil: cannot be read"));
+  const std::string cafe = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
+                           (WINDOWS_PROGRAMS / "vswsetup.exe").string() + "' caf\xc3\xa9.fil </dev/null 2>&1";
+  FILE* cafe_run = popen(cafe.c_str(), "r");
+  ASSERT_NE(cafe_run, nullptr);
+  std::string said;
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, cafe_run)) > 0;) said.append(buffer, n);
+  pclose(cafe_run);
+  EXPECT_NE(said.find("caf\xc3\xa9.fil: cannot be read"), std::string::npos) << said;
+}
+
+// abort() and an exception nothing catches give the console back: the
+// input modes as they were, QuickEdit included, and the user's buffer shown.
+TEST(WineEndings, AbortAndAnUncaughtExceptionGiveTheConsoleBack) {
+  for (const std::string how : {"abort", "throw"}) {
+    SCOPED_TRACE(how);
+    Session s;
+    pty::Launch launch = wine_launch(s, HELPER);
+    launch.argv.emplace_back("ending");
+    launch.argv.push_back(how);
+    s.term().start(launch);
+    const std::string want = "after " + how + ": input modes given back, the user's buffer shown";
+    const pty::WaitResult said = s.term().wait_until(
+        [&](const pty::PtyTerminal& t) { return row_containing(t, want) != 0; }, WINE_START, want);
+    EXPECT_TRUE(said) << said.report << s.term().dump();
+  }
 }
 
 }  // namespace

@@ -59,9 +59,14 @@ std::string key_bytes(const KeyEvent& event) {
       break;
   }
   const char16_t ch = event.character;
+  // Alt with a character is Escape first, as a terminal sends it. Right Alt
+  // with Ctrl is AltGr, which types the character alone.
+  const bool ctrl = (event.control_keys & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  const bool alt = (event.control_keys & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  if (alt && !ctrl && ch != 0)
+    return byte(KEY_ESCAPE) + (ch < 0x80 ? byte(static_cast<uint8_t>(ch)) : character(ch));
   if (ch == 0) {
     // Ctrl+2 and Ctrl+Space: a terminal's NUL.
-    const bool ctrl = (event.control_keys & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     if (ctrl && (vk == '2' || vk == VK_SPACE)) return extended(SCAN_CTRL_2);
     return {};  // Shift, Ctrl, Alt and the like on their own
   }
@@ -69,5 +74,56 @@ std::string key_bytes(const KeyEvent& event) {
   if (ch < 0x80) return byte(static_cast<uint8_t>(ch));
   return character(ch);
 }
+
+std::optional<MouseEvent> mouse_event(const MouseRecord& record, uint32_t held_before) {
+  MouseEvent event;
+  event.column = record.x + 1;
+  event.row = record.y + 1;
+  if ((record.flags & MOUSE_WHEELED) != 0) {
+    // The high word is the wheel's turn, away from the user above zero.
+    const auto turn = static_cast<int16_t>(record.buttons >> 16);
+    if (turn == 0) return std::nullopt;
+    event.button = turn > 0 ? MouseEvent::Button::wheel_up : MouseEvent::Button::wheel_down;
+    return event;
+  }
+  if ((record.flags & MOUSE_HWHEELED) != 0) {
+    event.button = MouseEvent::Button::other;
+    return event;
+  }
+  if ((record.flags & MOUSE_MOVED) != 0) {
+    event.motion = true;
+    event.button = MouseEvent::Button::none;
+    return event;
+  }
+  // A press or a release (a double click's second press among them): the
+  // button whose state changed.
+  struct ButtonBit {
+    uint32_t bit;
+    MouseEvent::Button button;
+  };
+  constexpr ButtonBit BUTTONS[] = {{FROM_LEFT_1ST_BUTTON_PRESSED, MouseEvent::Button::left},
+                                   {RIGHTMOST_BUTTON_PRESSED, MouseEvent::Button::right},
+                                   {FROM_LEFT_2ND_BUTTON_PRESSED, MouseEvent::Button::middle}};
+  const uint32_t changed = (record.buttons ^ held_before) & 0xFFFF;
+  for (const ButtonBit& b : BUTTONS) {
+    // A double click reports the press again, the button held all along.
+    const bool again = (record.flags & DOUBLE_CLICK) != 0 && (record.buttons & b.bit) != 0;
+    if ((changed & b.bit) == 0 && !again) continue;
+    event.button = b.button;
+    event.pressed = (record.buttons & b.bit) != 0;
+    return event;
+  }
+  if (changed == 0) return std::nullopt;
+  event.button = MouseEvent::Button::other;
+  event.pressed = (record.buttons & changed) != 0;
+  return event;
+}
+
+uint32_t program_input_mode(uint32_t found, bool mouse) {
+  const uint32_t raw = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | (found & ENABLE_INSERT_MODE);
+  return mouse ? raw | ENABLE_MOUSE_INPUT : raw | (found & ENABLE_QUICK_EDIT_MODE);
+}
+
+uint32_t found_input_mode_again(uint32_t found) { return found | ENABLE_EXTENDED_FLAGS; }
 
 }  // namespace vsw::windows

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "terminal/key_decoder.h"
 
 namespace vsw::windows {
 
@@ -19,7 +22,32 @@ struct KeyEvent {
 };
 
 // The key bytes of one event, empty for an event that is no key (a release,
-// a modifier on its own, the first half of a surrogate pair).
+// a modifier on its own, the first half of a surrogate pair). A character
+// typed with Alt is Escape then the character, as a terminal sends it.
 std::string key_bytes(const KeyEvent& event);
+
+// What one MOUSE_EVENT_RECORD says.
+struct MouseRecord {
+  int x = 0;  // the buffer's cell, 0-based
+  int y = 0;
+  uint32_t buttons = 0;  // dwButtonState
+  uint32_t flags = 0;    // dwEventFlags
+};
+
+// The report of one mouse event in the terminal's terms, for the click
+// handling both backends share; `held_before` is the button state of the
+// event before it, since the console says which buttons are down, not
+// which one changed.
+std::optional<MouseEvent> mouse_event(const MouseRecord& record, uint32_t held_before);
+
+// The input modes: the ones found with window input on, line input, echo and
+// Ctrl+C processing off; with the mouse read, mouse input on and QuickEdit
+// off, which would take the clicks for selecting text. Without it the
+// console keeps the mouse as the user had it.
+uint32_t program_input_mode(uint32_t found, bool mouse);
+// The modes found, as SetConsoleMode takes them back: QuickEdit and insert
+// mode are set only along with ENABLE_EXTENDED_FLAGS, which GetConsoleMode
+// need not report.
+uint32_t found_input_mode_again(uint32_t found);
 
 }  // namespace vsw::windows

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "screen/keys.h"
@@ -57,6 +58,13 @@ TEST(ConsoleKeys, GiveTheBytesOfTheTerminalBackend) {
       {"the first half of a surrogate pair", {true, 0, u'\xd83d', 0}, ""},
       {"the second half", {true, 0, u'\xde00', 0}, std::string(1, '\xfe')},
       {"Alt and keypad digits, on Alt's release", {false, VK_MENU, u'\u00e4', 0}, "\x84"},
+      // Escape then the key, as a terminal sends Alt+x; AltGr (right Alt with Ctrl) types alone.
+      {"Alt+x", {true, 'X', u'x', LEFT_ALT_PRESSED}, "\x1bx"},
+      {"right Alt+x", {true, 'X', u'x', RIGHT_ALT_PRESSED}, "\x1bx"},
+      {"Alt+e acute", {true, 'E', u'\u00e9', LEFT_ALT_PRESSED}, "\x1b\x82"},
+      {"AltGr+q, an at sign", {true, 'Q', u'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED}, "@"},
+      {"Alt alone", {true, VK_MENU, 0, LEFT_ALT_PRESSED}, ""},
+      {"Alt+Up", {true, VK_UP, 0, LEFT_ALT_PRESSED}, ext(SCAN_UP)},
       {"Shift alone", {true, VK_SHIFT, 0, SHIFT_PRESSED}, ""},
       {"Ctrl alone", {true, VK_CONTROL, 0, LEFT_CTRL_PRESSED}, ""},
       {"a key let go", {false, 'A', u'a', 0}, ""},
@@ -66,6 +74,62 @@ TEST(ConsoleKeys, GiveTheBytesOfTheTerminalBackend) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(key_bytes(c.event), c.bytes);
   }
+}
+
+// Mouse events as the console sends them, in order, each with the buttons
+// held at the event before: the report the shared click handling reads.
+TEST(ConsoleMouse, GivesTheTerminalsReports) {
+  using B = MouseEvent::Button;
+  struct Case {
+    const char* what;
+    MouseRecord record;
+    uint32_t held_before;
+    std::optional<MouseEvent> event;  // column and row 1-based
+  };
+  auto report = [](B button, bool pressed, int column, int row, bool motion = false) {
+    MouseEvent e;
+    e.button = button;
+    e.pressed = pressed;
+    e.motion = motion;
+    e.column = column;
+    e.row = row;
+    return std::optional<MouseEvent>(e);
+  };
+  const uint32_t left = FROM_LEFT_1ST_BUTTON_PRESSED;
+  const uint32_t right = RIGHTMOST_BUTTON_PRESSED;
+  const uint32_t wheel_away = 120u << 16;
+  const uint32_t wheel_back = static_cast<uint32_t>(static_cast<uint16_t>(-120)) << 16;
+  const Case cases[] = {
+      {"left pressed", {9, 4, left, 0}, 0, report(B::left, true, 10, 5)},
+      {"left let go", {9, 4, 0, 0}, left, report(B::left, false, 10, 5)},
+      {"a double click's second press", {9, 4, left, DOUBLE_CLICK}, 0, report(B::left, true, 10, 5)},
+      {"right pressed, left held", {0, 0, left | right, 0}, left, report(B::right, true, 1, 1)},
+      {"right let go", {79, 24, 0, 0}, right, report(B::right, false, 80, 25)},
+      {"the wheel away from the user", {3, 3, wheel_away, MOUSE_WHEELED}, 0, report(B::wheel_up, true, 4, 4)},
+      {"the wheel towards the user", {3, 3, wheel_back, MOUSE_WHEELED}, 0, report(B::wheel_down, true, 4, 4)},
+      {"the wheel sideways", {3, 3, wheel_away, MOUSE_HWHEELED}, 0, report(B::other, true, 4, 4)},
+      {"a move with left held", {5, 6, left, MOUSE_MOVED}, left, report(B::none, true, 6, 7, true)},
+      {"a fourth button", {1, 1, FROM_LEFT_3RD_BUTTON_PRESSED, 0}, 0, report(B::other, true, 2, 2)},
+      {"nothing changed", {1, 1, left, 0}, left, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(mouse_event(c.record, c.held_before), c.event);
+  }
+}
+
+// The program's modes from the user's, and the user's as they are set again.
+TEST(ConsoleModes, TakeTheMouseOnlyWhenAskedAndGiveQuickEditBack) {
+  const uint32_t user = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_INSERT_MODE |
+                        ENABLE_QUICK_EDIT_MODE | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  EXPECT_EQ(program_input_mode(user, true),
+            uint32_t{ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS | ENABLE_INSERT_MODE});
+  EXPECT_EQ(program_input_mode(user, false), uint32_t{ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                                                      ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE});
+  EXPECT_EQ(program_input_mode(ENABLE_PROCESSED_INPUT, false),
+            uint32_t{ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS});
+  // Without the flag, SetConsoleMode would leave QuickEdit as the program set it: off.
+  EXPECT_EQ(found_input_mode_again(user), user | ENABLE_EXTENDED_FLAGS);
 }
 
 }  // namespace

@@ -10,14 +10,18 @@
 #include "screen/console.h"
 #include "settings/settings_record.h"
 #include "terminal/command_line.h"
+#include "terminal/windows/utf8_output.h"
 #include "terminal/windows/windows_terminal.h"
 
 namespace {
 
-// cmd.exe looks for WRTSET.EXE in the current folder, then on PATH: the
-// program's own folder goes last on PATH, so the sibling beside it is found
-// wherever the program was started from.
-void put_own_folder_on_path() {
+// The sibling is looked for on PATH, where the program's own folder goes
+// last, so that the one beside it is found wherever the program was started
+// from. cmd.exe would look in the current folder first, where TEMP.FIL is
+// written and anyone who can write there could leave a WRTSET.EXE: the
+// variable Windows documents for it turns that off.
+void find_sibling_on_path_only() {
+  SetEnvironmentVariableW(L"NoDefaultCurrentDirectoryInExePath", L"1");
   std::wstring own(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
   if (length == 0 || length >= own.size()) return;
@@ -34,14 +38,14 @@ void put_own_folder_on_path() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Clicks are not read from the console: --no-mouse changes nothing here.
+  const vsw::windows::Utf8Output utf8;
   const vsw::Command command = vsw::read_command_line(argc, argv);
   if (!command.run) return command.status;
   std::string problem = vsw::windows::console_problem();
-  std::optional<vsw::windows::WindowsTerminal> terminal;
+  std::optional<vsw::windows::WindowsTerminal> console;
   if (problem.empty()) {
     try {
-      terminal.emplace();
+      console.emplace(command.mouse);
     } catch (const std::exception& e) {
       problem = e.what();
     }
@@ -50,16 +54,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vswsetup: %s\n", problem.c_str());
     return 1;
   }
-  put_own_folder_on_path();
+  find_sibling_on_path_only();
   int status = 0;
   try {
-    vsw::Console con(*terminal);
+    vsw::Console con(*console);
     vsw::SettingsRecord record{};
-    status = vsw::run_setup(con, *terminal, record, command.start);
-    terminal->present(con);
+    status = vsw::run_setup(con, *console, record, command.start);
+    console->present(con);
   } catch (const vsw::windows::ConsoleSignal& signal) {
     status = 128 + signal.number;
   }
-  terminal->close();
+  console->close();
   return status;
 }

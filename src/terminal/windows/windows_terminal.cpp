@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "screen/cp437.h"
+#include "terminal/clicks.h"
 #include "terminal/windows/console_keys.h"
+#include "terminal/windows/utf8_output.h"
 
 namespace vsw::windows {
 namespace {
@@ -19,20 +24,22 @@ constexpr int SIGNAL_HANG_UP = 1;     // the console window closes
 constexpr int SIGNAL_INTERRUPT = 2;   // Ctrl+Break
 constexpr int SIGNAL_TERMINATE = 15;  // log-off, shut-down
 
-// Raw input: no line editing, no echo, Ctrl+C a key; size changes as events.
-constexpr DWORD RAW_INPUT_MODE = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
-
 // How often the window's size is looked at where the console sends no event for it.
 constexpr DWORD SIZE_CHECK_MS = 500;
 
-// What the control handler and the crash filter need; they run on threads
+// The exit status of a process that Ctrl+C or Ctrl+Break ended.
+constexpr DWORD STATUS_CONTROL_C_EXIT_CODE = 0xC000013A;
+
+// What the control handler and the crash handlers need; they run on threads
 // of their own, and only while the console is taken.
 HANDLE found_input = INVALID_HANDLE_VALUE;
 HANDLE found_screen = INVALID_HANDLE_VALUE;
 DWORD found_input_mode = 0;
+std::atomic<bool> console_taken{false};
 HANDLE signal_event = nullptr;  // set by the control handler
 HANDLE closed_event = nullptr;  // set once the console is given back
 std::atomic<int> signal_number{0};
+std::terminate_handler found_terminate = nullptr;
 
 BOOL WINAPI on_control(DWORD type) {
   int number = 0;
@@ -55,16 +62,121 @@ BOOL WINAPI on_control(DWORD type) {
   signal_number.store(number);
   SetEvent(signal_event);
   // After these the system ends the process once the handler returns: the
-  // main thread gives the console back first.
-  if (type != CTRL_BREAK_EVENT) WaitForSingleObject(closed_event, 4000);
+  // main thread gives the console back first, or, busy with a command that
+  // does not end, this thread does.
+  if (type != CTRL_BREAK_EVENT && WaitForSingleObject(closed_event, 4000) != WAIT_OBJECT_0)
+    give_console_back_now();
   return TRUE;
 }
 
 // A crash leaves the console usable, then goes on as it would have.
 LONG WINAPI on_crash(EXCEPTION_POINTERS* /*unused*/) {
-  SetConsoleActiveScreenBuffer(found_screen);
-  SetConsoleMode(found_input, found_input_mode);
+  give_console_back_now();
   return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort(), from the program or the C++ runtime, raises SIGABRT; the default
+// action, which ends the process, follows the handler's return.
+void on_abort(int /*unused*/) { give_console_back_now(); }
+
+// An exception nothing caught: the console back, then the runtime's end.
+[[noreturn]] void on_terminate() {
+  give_console_back_now();
+  if (found_terminate != nullptr) found_terminate();
+  std::abort();
+}
+
+// cmd.exe from the system's own folder unless ComSpec names another.
+std::wstring command_processor() {
+  std::wstring path(MAX_PATH, L'\0');
+  const DWORD length = GetEnvironmentVariableW(L"ComSpec", path.data(), static_cast<DWORD>(path.size()));
+  if (length > 0 && length < path.size()) return path.substr(0, length);
+  return L"cmd.exe";
+}
+
+std::wstring wide(const char* text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring out(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
+  out.resize(static_cast<size_t>(length - 1));
+  return out;
+}
+
+// The command line with its program's name, when it is a bare name, as the
+// full path of the first one PATH holds: the current folder, where TEMP.FIL
+// is written and others may write, is not looked in, even by a command
+// processor that does not know NoDefaultCurrentDirectoryInExePath (wine's).
+std::wstring found_on_path(const std::wstring& line) {
+  const size_t end = line.find(L' ');
+  const std::wstring name = line.substr(0, end);
+  if (name.empty() || name.find_first_of(L"\\/:\"") != std::wstring::npos) return line;
+  std::wstring path(32767, L'\0');
+  const DWORD path_length = GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  if (path_length == 0 || path_length >= path.size()) return line;
+  path.resize(path_length);
+  std::wstring full(MAX_PATH, L'\0');
+  const DWORD length =
+      SearchPathW(path.c_str(), name.c_str(), L".exe", static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return line;
+  full.resize(length);
+  return L"\"" + full + L"\"" + (end == std::wstring::npos ? L"" : line.substr(end));
+}
+
+// Runs the command line through the command processor in a job of its own
+// and waits until no process of the job is left: a child the command
+// started and left running would write over the menus and take their keys.
+// Returns the exit status of the command processor, 128 + 2 where Ctrl+C or
+// Ctrl+Break ended it, as the POSIX build reports SIGINT, and -1 where it
+// could not be started.
+int run_as_job(const char* command_line) {
+  std::wstring line =
+      L"\"" + command_processor() + L"\" /d /c \"" + found_on_path(wide(command_line)) + L"\"";
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  if (job != nullptr && port != nullptr) {
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT link{};
+    link.CompletionKey = job;
+    link.CompletionPort = port;
+    SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &link, sizeof link);
+  }
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &start,
+                     &process) == 0) {
+    if (port != nullptr) CloseHandle(port);
+    if (job != nullptr) CloseHandle(job);
+    return -1;
+  }
+  const bool in_job = job != nullptr && AssignProcessToJobObject(job, process.hProcess) != 0;
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  // The job's last process gone is a message on the port; the count is
+  // looked at as well, where the message was sent before this wait began.
+  while (in_job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    if (QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr) ==
+            0 ||
+        info.ActiveProcesses == 0)
+      break;
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* detail = nullptr;
+    if (port != nullptr)
+      GetQueuedCompletionStatus(port, &message, &key, &detail, 100);
+    else
+      Sleep(100);
+  }
+  if (port != nullptr) CloseHandle(port);
+  if (job != nullptr) CloseHandle(job);
+  if (code == STATUS_CONTROL_C_EXIT_CODE) return 128 + SIGNAL_INTERRUPT;
+  return static_cast<int>(code);
 }
 
 // The size of the buffer's window, columns then rows.
@@ -87,6 +199,13 @@ WCHAR glyph(uint8_t ch) {
 
 }  // namespace
 
+void give_console_back_now() {
+  give_output_code_page_back();
+  if (!console_taken.exchange(false)) return;
+  SetConsoleActiveScreenBuffer(found_screen);
+  SetConsoleMode(found_input, found_input_mode);
+}
+
 std::string console_problem() {
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -96,7 +215,9 @@ std::string console_problem() {
   return "";
 }
 
-WindowsTerminal::WindowsTerminal() {
+WindowsTerminal::WindowsTerminal(bool mouse) {
+  std::fflush(stdout);
+  std::fflush(stderr);
   input_ = GetStdHandle(STD_INPUT_HANDLE);
   user_screen_ = GetStdHandle(STD_OUTPUT_HANDLE);
   if (GetConsoleMode(input_, &found_input_mode_) == 0)
@@ -104,14 +225,18 @@ WindowsTerminal::WindowsTerminal() {
   screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (screen_ == INVALID_HANDLE_VALUE) throw std::runtime_error("no screen buffer can be made");
+  mouse_ = mouse;
+  input_mode_ = program_input_mode(found_input_mode_, mouse);
   found_input = input_;
   found_screen = user_screen_;
-  found_input_mode = found_input_mode_;
+  found_input_mode = found_input_mode_again(found_input_mode_);
   signal_number.store(0);
   signal_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   closed_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
   SetUnhandledExceptionFilter(on_crash);
+  std::signal(SIGABRT, on_abort);
+  found_terminate = std::set_terminate(on_terminate);
   set_up_ = true;
   take_console();
 }
@@ -124,6 +249,8 @@ void WindowsTerminal::close() {
   CloseHandle(screen_);
   screen_ = INVALID_HANDLE_VALUE;
   SetUnhandledExceptionFilter(nullptr);
+  std::signal(SIGABRT, SIG_DFL);
+  std::set_terminate(found_terminate);
   SetEvent(closed_event);
   SetConsoleCtrlHandler(on_control, FALSE);
   set_up_ = false;
@@ -131,15 +258,18 @@ void WindowsTerminal::close() {
 
 // The program's buffer shown and raw input, at the start and after a command.
 void WindowsTerminal::take_console() {
-  SetConsoleMode(input_, RAW_INPUT_MODE);
+  SetConsoleMode(input_, input_mode_);
   SetConsoleActiveScreenBuffer(screen_);
+  held_buttons_ = 0;
+  console_taken.store(true);
   away_ = false;
   take_size();
 }
 
 void WindowsTerminal::leave_console() {
+  console_taken.store(false);
   SetConsoleActiveScreenBuffer(user_screen_);
-  SetConsoleMode(input_, found_input_mode_);
+  SetConsoleMode(input_, found_input_mode);
   away_ = true;
 }
 
@@ -259,13 +389,20 @@ void WindowsTerminal::show_too_small() {
 }
 
 uint8_t WindowsTerminal::next_key(const Console& model) {
+  for (;;) {
+    const InputEvent event = next_event(model);
+    if (const auto* key = std::get_if<uint8_t>(&event)) return *key;
+  }
+}
+
+InputEvent WindowsTerminal::next_event(const Console& model) {
   check_signal();
   present(model);
   for (;;) {
-    if (!keys_.empty()) {
-      const uint8_t key = keys_.front();
-      keys_.pop_front();
-      return key;
+    if (!events_.empty()) {
+      const InputEvent event = events_.front();
+      events_.pop_front();
+      return event;
     }
     wait_for_input(model);
   }
@@ -285,13 +422,24 @@ void WindowsTerminal::wait_for_input(const Console& model) {
     DWORD n = 0;
     if (ReadConsoleInputW(input_, records, 64, &n) == 0) throw InputClosed{};
     for (DWORD i = 0; i < n; ++i) {
+      // Without the mouse asked for, a mouse event put in all the same is nothing.
+      if (records[i].EventType == MOUSE_EVENT && mouse_) {
+        const MOUSE_EVENT_RECORD& mouse = records[i].Event.MouseEvent;
+        const auto event = mouse_event(
+            {mouse.dwMousePosition.X, mouse.dwMousePosition.Y, mouse.dwButtonState, mouse.dwEventFlags},
+            held_buttons_);
+        if ((mouse.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) == 0) held_buttons_ = mouse.dwButtonState;
+        if (event)
+          if (const auto click = click_of(*event)) events_.emplace_back(*click);
+        continue;
+      }
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
       const std::string bytes =
           key_bytes({key.bKeyDown != 0, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
                      key.dwControlKeyState});
       for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat)
-        for (const char b : bytes) keys_.push_back(static_cast<uint8_t>(b));
+        for (const char b : bytes) events_.emplace_back(static_cast<uint8_t>(b));
     }
   }
   // Size events and the time-out alike: the window may have changed.
@@ -301,13 +449,13 @@ void WindowsTerminal::wait_for_input(const Console& model) {
     present(model);
   }
   // Keys typed on a screen too small to show the menus are not for them.
-  if (too_small_) keys_.clear();
+  if (too_small_) events_.clear();
 }
 
 void WindowsTerminal::run(const char* command_line) {
   leave_console();
   // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
-  const int status = std::system(command_line);
+  const int status = run_as_job(command_line);
   FlushConsoleInputBuffer(input_);
   const std::string message = command_failure(command_line, status);
   if (!message.empty()) {
@@ -320,14 +468,14 @@ void WindowsTerminal::run(const char* command_line) {
     write_text(user_screen_, "\r\n");
     FlushConsoleInputBuffer(input_);
   }
-  keys_.clear();
+  events_.clear();
   take_console();
   check_signal();
 }
 
 // One key, in raw input of its own; the user's buffer stays shown.
 void WindowsTerminal::wait_for_any_key() {
-  SetConsoleMode(input_, RAW_INPUT_MODE);
+  SetConsoleMode(input_, program_input_mode(found_input_mode_, false));
   for (bool done = false; !done;) {
     const HANDLE handles[2] = {signal_event, input_};
     const DWORD ready = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
@@ -344,7 +492,7 @@ void WindowsTerminal::wait_for_any_key() {
         done = true;
     }
   }
-  SetConsoleMode(input_, found_input_mode_);
+  SetConsoleMode(input_, found_input_mode);
 }
 
 }  // namespace vsw::windows

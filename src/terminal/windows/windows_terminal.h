@@ -1,7 +1,7 @@
 // The utility in a Windows console: presents the console model as cells on a
-// screen buffer of its own and reads key events as the menus' key bytes. The
-// user's screen buffer, its cursor and the input modes come back as they
-// were, whatever ends the program.
+// screen buffer of its own, reads key events as the menus' key bytes and
+// mouse events as their clicks. The user's screen buffer, its cursor and the
+// input modes come back as they were, whatever ends the program.
 #pragma once
 
 #include <windows.h>
@@ -25,12 +25,19 @@ struct ConsoleSignal {
 // Empty when the program can run here, else why it cannot.
 std::string console_problem();
 
+// Gives the console back at once as it was found, from wherever the program
+// is ending: a crash, abort(), an exception nothing caught. Does nothing
+// while the console is not taken.
+void give_console_back_now();
+
 // The Windows twin of the POSIX backend's Terminal: it shows the in-memory
-// Console on the Windows console and reads that console's key events.
+// Console on the Windows console and reads that console's events.
 class WindowsTerminal : public KeySource, public Shell {
  public:
   // Takes the console over; only when console_problem() has found none.
-  WindowsTerminal();
+  // With `mouse`, clicks and the wheel go to the menus; without, the mouse
+  // stays the console's (QuickEdit selection, where it was on).
+  explicit WindowsTerminal(bool mouse = true);
   ~WindowsTerminal() override;
   WindowsTerminal(const WindowsTerminal&) = delete;
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
@@ -38,7 +45,11 @@ class WindowsTerminal : public KeySource, public Shell {
   // Presents the model, then waits for a key. Throws InputClosed when the
   // input is gone, ConsoleSignal for the console's control events.
   uint8_t next_key(const Console& model) override;
-  // Runs the command through cmd.exe with the console handed back.
+  // The same, with the clicks and wheel steps the menus act on.
+  InputEvent next_event(const Console& model) override;
+  // Runs the command through cmd.exe with the console handed back, and
+  // waits until every process it started, children left behind included,
+  // has ended.
   void run(const char* command_line) override;
   void present(const Console& model);
   // Gives the console back; called at the end, and by the destructor.
@@ -57,6 +68,9 @@ class WindowsTerminal : public KeySource, public Shell {
   HANDLE user_screen_ = INVALID_HANDLE_VALUE;  // the buffer the program was started on
   HANDLE screen_ = INVALID_HANDLE_VALUE;       // the program's own buffer
   DWORD found_input_mode_ = 0;
+  DWORD input_mode_ = 0;  // the program's own
+  bool mouse_ = true;
+  DWORD held_buttons_ = 0;  // the mouse buttons down at the last mouse event
   bool set_up_ = false;
   bool away_ = false;
   int columns_ = 0;
@@ -67,7 +81,7 @@ class WindowsTerminal : public KeySource, public Shell {
   int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
   COORD shown_cursor_place_{-1, -1};
   unsigned shown_bells_ = 0;
-  std::deque<uint8_t> keys_;
+  std::deque<InputEvent> events_;
 };
 
 }  // namespace vsw::windows
