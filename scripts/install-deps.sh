@@ -4,7 +4,7 @@
 # Windows build. Without root it prints the apt-get line to run instead.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev)
 for wanted in "$@"; do
   case "$wanted" in
     --test)

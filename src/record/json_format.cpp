@@ -13,7 +13,8 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 constexpr std::string_view TOP_FIELDS[] = {"file", "settings"};
-constexpr std::string_view SETTING_FIELDS[] = {"category", "setting", "field", "bytes", "page", "code", "value"};
+constexpr std::string_view SETTING_FIELDS[] = {"category", "setting", "field", "bytes",
+                                               "page",     "code",    "value"};
 
 template <size_t N>
 bool one_of(const std::string& key, const std::string_view (&names)[N]) {
@@ -57,7 +58,8 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
     if (e.contains(key) && text(key) == nullptr) return where(i, nullptr) + "'" + key + "' is not a string";
   const std::string* field = text("field");
   const std::string* setting = text("setting");
-  if (field == nullptr && setting == nullptr) return where(i, nullptr) + "names no setting: it has no 'field'";
+  if (field == nullptr && setting == nullptr)
+    return where(i, nullptr) + "names no setting: it has no 'field'";
   s = find_setting(field != nullptr ? *field : *setting);
   if (s == nullptr) return where(i, nullptr) + no_such_setting(field != nullptr ? *field : *setting);
   if (setting != nullptr && find_setting(*setting) != s)
@@ -67,8 +69,7 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
   const std::string* value = text("value");
   if (value == nullptr) return where(i, s) + "has no 'value'";
   const std::optional<Value> found = find_value(*s, *value);
-  if (!found)
-    return where(i, s) + no_such_value(*s, *value);
+  if (!found) return where(i, s) + no_such_value(*s, *value);
   v = *found;
   const JsonSetting expected = json_setting(*s, [&] {
     SettingsRecord r = DEFAULT_SETTINGS;
@@ -76,10 +77,13 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
     return r;
   }());
   if (e.contains("code") && !(e["code"].is_number_integer() && e["code"] == expected.code))
-    return where(i, s) + "'code' is " + e["code"].dump() + ", but " + *value + " is code " + std::to_string(expected.code);
-  if (e.contains("page") && !(expected.page != 0 && e["page"].is_number_integer() && e["page"] == expected.page))
+    return where(i, s) + "'code' is " + e["code"].dump() + ", but " + *value + " is code " +
+           std::to_string(expected.code);
+  if (e.contains("page") &&
+      !(expected.page != 0 && e["page"].is_number_integer() && e["page"] == expected.page))
     return where(i, s) + "'page' is " + e["page"].dump() + ", but " + *value +
-           (expected.page != 0 ? " is on page " + std::to_string(expected.page) : std::string(" has no pages"));
+           (expected.page != 0 ? " is on page " + std::to_string(expected.page)
+                               : std::string(" has no pages"));
   if (e.contains("bytes")) {
     json bytes = json::array();
     for (const Setting& b : s->bytes) bytes.push_back(static_cast<int>(b.field));
@@ -126,7 +130,8 @@ ReadProblem read_json(std::string_view text, SettingsRecord& out) {
   const json::parser_callback_t check_keys = [&](int, json::parse_event_t event, json& parsed) {
     if (event == json::parse_event_t::object_start) keys.emplace_back();
     if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+    if (event == json::parse_event_t::key && !keys.empty() &&
+        !keys.back().insert(parsed.get<std::string>()).second)
       throw DuplicateKey{parsed.get<std::string>()};
     return true;
   };

@@ -9,7 +9,7 @@
 namespace vsw::record {
 namespace {
 
-TEST(Json, TheFieldsWrtsetReports) {
+TEST(JsonFormat, TheFieldsWrtsetReports) {
   SettingsRecord r = DEFAULT_SETTINGS;
   put_value(*find_setting("font"), *find_value(*find_setting("font"), "CINEMA"), r);
   const nlohmann::json doc = nlohmann::json::parse(write_json(r, "TEMP.FIL", false));
@@ -24,7 +24,7 @@ TEST(Json, TheFieldsWrtsetReports) {
   EXPECT_EQ(changed["settings"][0]["field"], "font");
 }
 
-TEST(Json, ReadsWhatItWritesWithFewerFieldsToo) {
+TEST(JsonFormat, ReadsWhatItWritesWithFewerFieldsToo) {
   SettingsRecord r{};
   ASSERT_EQ(read_json(R"({"settings": [{"setting": "LINE SPACING", "value": "8 lpi"}]})", r).message, "");
   SettingsRecord want = DEFAULT_SETTINGS;

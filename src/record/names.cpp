@@ -49,7 +49,9 @@ size_t distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-bool is_more(const Setting& page, const MenuItem& item) { return page.menu->has_more && item.row == MORE_ROW; }
+bool is_more(const Setting& page, const MenuItem& item) {
+  return page.menu->has_more && item.row == MORE_ROW;
+}
 
 }  // namespace
 
@@ -81,11 +83,13 @@ std::vector<std::string_view> closest_names(std::string_view typed) {
   for (const NamedSetting& s : named_settings()) {
     size_t d = std::min(distance(key, folded(s.name)), distance(key, folded(s.label)));
     // A name that contains what was typed, or is contained in it, is near.
-    if (!key.empty() && (folded(s.name).find(key) != std::string::npos || key.find(folded(s.name)) != std::string::npos))
+    if (!key.empty() &&
+        (folded(s.name).find(key) != std::string::npos || key.find(folded(s.name)) != std::string::npos))
       d = std::min<size_t>(d, 1);
     ranked.emplace_back(d, s.name);
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string_view> out;
   const size_t limit = std::max<size_t>(2, key.size() / 2);
   for (const auto& [d, name] : ranked)

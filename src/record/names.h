@@ -18,8 +18,8 @@ namespace vsw::record {
 
 // One setting of a category menu, with the record bytes it edits.
 struct NamedSetting {
-  std::string_view name;           // the record field's name, without "_page1": "font"
-  std::string_view label;          // its category-menu label, blanks trimmed: "LQ/SLQ FONT"
+  std::string_view name;   // the record field's name, without "_page1": "font"
+  std::string_view label;  // its category-menu label, blanks trimmed: "LQ/SLQ FONT"
   const Category* category;
   std::span<const Setting> bytes;  // its byte, or every page of its chain
 };

@@ -32,7 +32,8 @@ TEST(Names, NoTwoNamesOrValuesFoldAlike) {
       EXPECT_TRUE(names.insert(folded(s.label)).second) << s.label;
     }
     std::set<std::string> values;
-    for (const Value& v : legal_values(s)) EXPECT_TRUE(values.insert(folded(v.label)).second) << s.name << ": " << v.label;
+    for (const Value& v : legal_values(s))
+      EXPECT_TRUE(values.insert(folded(v.label)).second) << s.name << ": " << v.label;
   }
 }
 
@@ -41,10 +42,18 @@ TEST(Names, MatchedAsPeopleTypeThem) {
     const char* typed;
     const char* name;  // null: none
   } cases[] = {
-      {"line_spacing", "line_spacing"}, {"LINE SPACING", "line_spacing"}, {"Line-Spacing", "line_spacing"},
-      {"linespacing", "line_spacing"},  {"INTL. SET", "intl_set"},        {"intl_set", "intl_set"},
-      {"LQ/SLQ FONT", "font"},          {"font", "font"},                 {"TOP MGN. CUT", "top_margin_cut"},
-      {"auto on-line", "auto_online"},  {"font_page2", nullptr},          {"", nullptr},
+      {"line_spacing", "line_spacing"},
+      {"LINE SPACING", "line_spacing"},
+      {"Line-Spacing", "line_spacing"},
+      {"linespacing", "line_spacing"},
+      {"INTL. SET", "intl_set"},
+      {"intl_set", "intl_set"},
+      {"LQ/SLQ FONT", "font"},
+      {"font", "font"},
+      {"TOP MGN. CUT", "top_margin_cut"},
+      {"auto on-line", "auto_online"},
+      {"font_page2", nullptr},
+      {"", nullptr},
       {"spacing", nullptr},
   };
   for (const auto& c : cases) {

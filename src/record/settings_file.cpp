@@ -18,8 +18,8 @@ bool is_settings_text(std::string_view content) {
 
 ReadProblem read_settings(std::string_view content, SettingsRecord& out) {
   std::string_view start = without_bom(content);
-  while (!start.empty() && (start.front() == ' ' || start.front() == '\t' || start.front() == '\r' ||
-                            start.front() == '\n'))
+  while (!start.empty() &&
+         (start.front() == ' ' || start.front() == '\t' || start.front() == '\r' || start.front() == '\n'))
     start.remove_prefix(1);
   if (start.starts_with('{') || start.starts_with('[')) return read_json(content, out);
   return read_text(content, out);
@@ -51,7 +51,8 @@ std::string located(const ReadProblem& problem) {
 
 std::string load_settings_file(const std::string& path, SettingsRecord& out) {
   wrtset::FileImage image;
-  if (std::string unread = wrtset::read_file(path, image); !unread.empty()) return "cannot be read: " + unread;
+  if (std::string unread = wrtset::read_file(path, image); !unread.empty())
+    return "cannot be read: " + unread;
   const std::string_view head(reinterpret_cast<const char*>(image.head.data()), image.head.size());
   if (!is_settings_text(head)) {
     std::string problem = wrtset::check_file(image);
@@ -59,7 +60,8 @@ std::string load_settings_file(const std::string& path, SettingsRecord& out) {
     return problem;
   }
   std::string content;
-  if (std::string unread = read_whole_file(path, content); !unread.empty()) return "cannot be read: " + unread;
+  if (std::string unread = read_whole_file(path, content); !unread.empty())
+    return "cannot be read: " + unread;
   return located(read_settings(content, out));
 }
 

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-std::string format_line() { return std::string(TEXT_FORMAT_NAME) + " " + std::to_string(TEXT_FORMAT_VERSION); }
+std::string format_line() {
+  return std::string(TEXT_FORMAT_NAME) + " " + std::to_string(TEXT_FORMAT_VERSION);
+}
 
 std::string_view stripped(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -59,7 +61,8 @@ ReadProblem read_text(std::string_view text, SettingsRecord& out) {
   if (text.size() > MAX_TEXT_SIZE)
     return {0, "is longer than " + std::to_string(MAX_TEXT_SIZE) + " bytes, more than a settings text"};
   text = without_bom(text);
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {0, "is empty, not a settings text"};
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return {0, "is empty, not a settings text"};
 
   SettingsRecord record = DEFAULT_SETTINGS;
   std::vector<size_t> named_on(named_settings().size(), 0);
@@ -83,14 +86,16 @@ ReadProblem read_text(std::string_view text, SettingsRecord& out) {
     }
     if (line.empty() || line.front() == '#') continue;
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return {number, quoted(line) + " is not of the form 'name = value'"};
+    if (equals == std::string_view::npos)
+      return {number, quoted(line) + " is not of the form 'name = value'"};
     const std::string_view name = stripped(line.substr(0, equals));
     const std::string_view typed = stripped(line.substr(equals + 1));
     const NamedSetting* s = find_setting(name);
     if (s == nullptr) return {number, no_such_setting(name)};
     const size_t index = static_cast<size_t>(s - named_settings().data());
     if (named_on[index] != 0)
-      return {number, std::string(s->label) + " is given twice, here and on line " + std::to_string(named_on[index])};
+      return {number,
+              std::string(s->label) + " is given twice, here and on line " + std::to_string(named_on[index])};
     named_on[index] = number;
     const std::optional<Value> v = find_value(*s, typed);
     if (!v) return {number, no_such_value(*s, typed)};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "record/settings_file.h"
 #include "wrtset/record_check.h"
 
 #ifndef VSW_VERSION
@@ -60,7 +61,7 @@ Command read_command_line(int argc, char** argv) {
   }
   // A record to go on from is checked as WRTSET.EXE checks it.
   if (file != nullptr) {
-    if (const std::string problem = wrtset::load_record_file(file, command.start); !problem.empty()) {
+    if (const std::string problem = record::load_settings_file(file, command.start); !problem.empty()) {
       std::fprintf(stderr, "vswsetup: %s: %s\n", wrtset::shown(file).c_str(), problem.c_str());
       return {.run = false, .status = 1};
     }

@@ -1,6 +1,7 @@
 #include "vswctl/vswctl.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <sys/stat.h>
 
 #include "record/json_format.h"
 #include "record/names.h"
@@ -124,9 +124,11 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, s
   std::vector<option> longs;
   std::string shorts = "+:h";
   for (const option& o : all) {
-    if (o.name == nullptr || o.val == HELP_OPTION || allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
+    if (o.name == nullptr || o.val == HELP_OPTION ||
+        allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
       longs.push_back(o);
-    if (o.name != nullptr && o.val != HELP_OPTION && allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
+    if (o.name != nullptr && o.val != HELP_OPTION &&
+        allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
       shorts += o.has_arg == required_argument ? std::string{static_cast<char>(o.val), ':'}
                                                : std::string{static_cast<char>(o.val)};
   }
@@ -139,13 +141,23 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, s
     if (c == -1) break;
     const std::string given = optind > 0 && optind <= argc ? args[static_cast<size_t>(optind - 1)] : "";
     switch (c) {
-      case FILE_OPTION: parsed.file = optarg; break;
-      case JSON_OPTION: parsed.json = true; break;
-      case CHANGED_OPTION: parsed.changed = true; break;
-      case HELP_OPTION: help = true; return std::nullopt;
-      case ':': return "option '" + given + "' needs an argument";
+      case FILE_OPTION:
+        parsed.file = optarg;
+        break;
+      case JSON_OPTION:
+        parsed.json = true;
+        break;
+      case CHANGED_OPTION:
+        parsed.changed = true;
+        break;
+      case HELP_OPTION:
+        help = true;
+        return std::nullopt;
+      case ':':
+        return "option '" + given + "' needs an argument";
       default:
-        if (optopt != 0 && !given.starts_with("--")) return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' for " + args[0];
+        if (optopt != 0 && !given.starts_with("--"))
+          return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' for " + args[0];
         return "unknown option '" + given.substr(0, given.find('=')) + "' for " + args[0];
     }
   }
@@ -190,7 +202,8 @@ int show(Context& ctx, const Parsed& p) {
   for (const NamedSetting& s : record::named_settings()) {
     const Value v = record::value_in(s, r);
     text += std::string(s.name) + std::string(width + 1 - s.name.size(), ' ') + std::string(v.label);
-    if (!record::same_value(v, record::value_in(s, DEFAULT_SETTINGS))) text += "  (default " + std::string(record::value_in(s, DEFAULT_SETTINGS).label) + ")";
+    if (!record::same_value(v, record::value_in(s, DEFAULT_SETTINGS)))
+      text += "  (default " + std::string(record::value_in(s, DEFAULT_SETTINGS).label) + ")";
     text += "\n";
   }
   return ctx.print(text);
@@ -210,7 +223,8 @@ int get(Context& ctx, const Parsed& p) {
 int set(Context& ctx, const Parsed& p) {
   if (p.operands.empty()) return ctx.usage_error("set needs at least one NAME=VALUE");
   for (const std::string& pair : p.operands)
-    if (pair.find('=') == std::string::npos) return ctx.usage_error("'" + pair + "' is not of the form NAME=VALUE");
+    if (pair.find('=') == std::string::npos)
+      return ctx.usage_error("'" + pair + "' is not of the form NAME=VALUE");
   const std::string file = p.file.value_or(HANDOFF_FILE);
   SettingsRecord r = DEFAULT_SETTINGS;
   // Only a record is written back: a text or JSON file is import's to read.
@@ -272,13 +286,15 @@ int diff(Context& ctx, const Parsed& p) {
   std::string text;
   const std::vector<record::Difference> found = record::differences(a, b);
   for (const record::Difference& d : found)
-    text += std::string(d.setting->name) + ": " + std::string(d.from.label) + " -> " + std::string(d.to.label) + "\n";
+    text += std::string(d.setting->name) + ": " + std::string(d.from.label) + " -> " +
+            std::string(d.to.label) + "\n";
   if (const int status = ctx.print(text); status != DONE) return TROUBLE;
   return found.empty() ? DONE : BAD_DATA;
 }
 
 int defaults(Context& ctx, const Parsed& p) {
-  if (!p.operands.empty()) return ctx.usage_error("defaults takes no argument; the file is given with --file");
+  if (!p.operands.empty())
+    return ctx.usage_error("defaults takes no argument; the file is given with --file");
   return write(ctx, p.file.value_or(HANDOFF_FILE), DEFAULT_SETTINGS);
 }
 
@@ -305,9 +321,9 @@ struct Command {
 };
 
 constexpr Command COMMANDS[] = {
-    {"show", "j", show},       {"get", "", get},           {"set", "f", set},
-    {"export", "jc", export_}, {"import", "f", import},    {"diff", "", diff},
-    {"defaults", "f", defaults}, {"names", "", names},     {"values", "", values},
+    {"show", "j", show},         {"get", "", get},        {"set", "f", set},
+    {"export", "jc", export_},   {"import", "f", import}, {"diff", "", diff},
+    {"defaults", "f", defaults}, {"names", "", names},    {"values", "", values},
 };
 
 }  // namespace
