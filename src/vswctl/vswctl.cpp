@@ -229,8 +229,12 @@ int set(Context& ctx, const Parsed& p) {
   SettingsRecord r = DEFAULT_SETTINGS;
   // Only a record is written back: a text or JSON file is import's to read.
   if (exists(file)) {
-    if (std::string problem = wrtset::load_record_file(file, r); !problem.empty())
+    if (std::string problem = wrtset::load_record_file(file, r); !problem.empty()) {
+      std::string content;
+      if (record::read_whole_file(file, content).empty() && record::is_settings_text(content))
+        problem = "is a settings text, not a record: set writes records; import reads texts";
       return ctx.fail(wrtset::shown(file) + ": " + problem);
+    }
   }
   std::vector<const NamedSetting*> seen;
   for (const std::string& pair : p.operands) {
