@@ -1,5 +1,6 @@
 #include "driver/setup.h"
 
+#include "driver/settings_box.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -56,6 +57,7 @@ void shut_down(Console& con) {
 
 int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
   record = start;
+  const SettingsListing listing(show_settings_box, &record);
   last_choice = 0;
   try {
     start_up(con);

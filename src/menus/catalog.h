@@ -110,7 +110,7 @@ inline constexpr MenuItem MAIN_ITEMS[] = {
          "the page length."),
     item(SAVE_ROW, "SAVE        ",
          "Writes all 32 settings to TEMP.FIL in the current folder, then runs WRTSET.EXE, which stores "
-         "them."),
+         "them. F2, in any menu, lists every setting first and marks those that differ from the defaults."),
     item(EXIT_ROW, "EXIT        ",
          "Leaves the set-up utility. You are asked first; settings that were not saved with SAVE are lost."),
 };

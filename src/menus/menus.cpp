@@ -150,6 +150,8 @@ int16_t run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMe
       return PREVIOUS_MENU;
     } else if (scan == SCAN_HELP) {
       show_help(con, menu, row, help);
+    } else if (scan == SCAN_SETTINGS) {
+      SettingsListing::show_current(con);
     }
   }
 }
