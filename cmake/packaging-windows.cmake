@@ -1,9 +1,9 @@
-# The Windows zip: both programs side by side, the README and a short text on
+# The Windows zip: the programs side by side, the README and a short text on
 # running them, in a folder named like the zip.
 #   cmake --preset windows && cmake --build --preset windows
 #   (cd build-windows && cpack -G ZIP)   # vswsetup-<version>-win64.zip
 
-install(TARGETS vswsetup wrtset RUNTIME DESTINATION .)
+install(TARGETS vswsetup wrtset vswctl RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
 # CR LF line ends, so that every Windows editor shows the lines.
 file(READ ${CMAKE_CURRENT_LIST_DIR}/windows/RUNNING.txt vsw_running)
