@@ -74,14 +74,19 @@ const VTermKey F2 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(2));
 TEST(VswctlAndMenus, VswsetupOpensOnAnExportedTextAndF2ListsIt) {
   testkit::TempDir scripted("vsw-ctl");
   ASSERT_EQ(vswctl(scripted.path(), {"set", "line_spacing=8 LPI", "emulation=IBM"}), 0);
-  ASSERT_EQ(std::system(("cd '" + scripted.path().string() + "' && '" VSWCTL_PATH "' export --changed >office.txt").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd '" + scripted.path().string() + "' && '" VSWCTL_PATH "' export --changed >office.txt")
+                      .c_str()),
+      0);
   const std::string text = read_file(scripted / "office.txt");
   SettingsRecord start = DEFAULT_SETTINGS;
   start[line_spacing] = 12;
   start[emulation] = 4;
 
   Session s;
-  s.prepare([&](const std::filesystem::path& work) { std::ofstream(work / "office.txt", std::ios::binary) << text; });
+  s.prepare([&](const std::filesystem::path& work) {
+    std::ofstream(work / "office.txt", std::ios::binary) << text;
+  });
   s.start_from(start);
   pty::Launch launch = s.launch();
   launch.argv.push_back("office.txt");
