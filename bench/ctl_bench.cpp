@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,7 @@ double median_of(const std::vector<std::string>& args, int runs) {
   return times[times.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int bench(int argc, char** argv) {
   int runs = 300;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
@@ -74,4 +73,15 @@ int main(int argc, char** argv) {
   std::printf("  vswctl set --file FILE NAME=...  %8.0f us  (%.2fx WRTSET.EXE)\n", set, set / wrtset);
   std::printf("  vswctl get NAME FILE             %8.0f us  (%.2fx WRTSET.EXE)\n", get, get / wrtset);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return bench(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ctl_bench: %s\n", e.what());
+    return 1;
+  }
 }
