@@ -37,6 +37,18 @@ for path in ./usr/bin/vswsetup ./usr/bin/WRTSET.EXE ./usr/bin/vswctl ./usr/share
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path; it holds:"$'\n'"$contents"
 done
 
+# The tar.gz holds the same files for other systems.
+rm -f "$build"/vswsetup-*-Linux.tar.gz
+(cd "$build" && cpack -G TGZ >/dev/null)
+tgz=("$build"/vswsetup-*-Linux.tar.gz)
+[[ -f "${tgz[0]}" ]] || fail "cpack made no vswsetup-*-Linux.tar.gz in $build"
+tar_contents=$(tar tzf "${tgz[0]}")
+for path in usr/bin/vswsetup usr/bin/WRTSET.EXE usr/bin/vswctl usr/share/man/man1/vswctl.1.gz \
+  usr/share/bash-completion/completions/vswctl; do
+  grep -qE "/$path\$" <<<"$tar_contents" || fail "the tar.gz lacks $path; it holds:"$'\n'"$tar_contents"
+done
+echo "check-deb: built ${tgz[0]}"
+
 [[ $(dpkg-deb -f "$deb" Package) == vswsetup ]] || fail "the package is not named vswsetup"
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "the package is not in section utils"
 depends=$(dpkg-deb -f "$deb" Depends)
