@@ -4,9 +4,14 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "record/names.h"
 #include "settings/settings_record.h"
 #include "testkit/temp_dir.h"
+#include "wrtset/wrtset.h"
 
 namespace vsw::ctl {
 namespace {
@@ -146,6 +151,43 @@ TEST(Vswctl, StatusesAndMessages) {
   }
   EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
 }
+
+// import takes WRTSET.EXE's report as it stands.
+TEST(Vswctl, ImportsWhatWrtsetReports) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"set", "font=SLQ SCRIPT", "page_length=3\"", "quiet_mode=ON"}).status, DONE);
+  std::ostringstream report, err;
+  ASSERT_EQ(wrtset::run({"--json"}, report, err), 0) << err.str();
+  ASSERT_EQ(ctl({"import", "--file", "B.FIL"}, report.str()).status, DONE);
+  EXPECT_EQ(read_file("B.FIL"), read_file("TEMP.FIL"));
+}
+
+#ifndef _WIN32
+// The writer is SAVE's: the mode of a replaced file stays, and a folder that
+// refuses the new file leaves the old one as it was.
+TEST(Vswctl, WritesAsSaveDoes) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"defaults"}).status, DONE);
+  std::filesystem::permissions("TEMP.FIL", std::filesystem::perms(0600));
+  ASSERT_EQ(ctl({"set", "emulation=IBM"}).status, DONE);
+  EXPECT_EQ(std::filesystem::status("TEMP.FIL").permissions(), std::filesystem::perms(0600));
+}
+
+TEST(Vswctl, AFileThatCannotBeWrittenIsLeftAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  InTempDir dir;
+  std::filesystem::create_directory("locked");
+  ASSERT_EQ(ctl({"defaults", "--file", "locked/T.FIL"}).status, DONE);
+  const std::string before = read_file("locked/T.FIL");
+  std::filesystem::permissions("locked/T.FIL", std::filesystem::perms(0444));
+  std::filesystem::permissions("locked", std::filesystem::perms(0555));
+  const Ran r = ctl({"set", "--file", "locked/T.FIL", "emulation=IBM"});
+  std::filesystem::permissions("locked", std::filesystem::perms(0755));
+  EXPECT_EQ(r.status, BAD_DATA);
+  EXPECT_TRUE(r.err.starts_with("vswctl: locked/T.FIL: cannot be written: ")) << r.err;
+  EXPECT_EQ(read_file("locked/T.FIL"), before);
+}
+#endif
 
 TEST(Vswctl, HelpVersionNamesAndValues) {
   EXPECT_TRUE(ctl({"--help"}).out.starts_with("Usage: vswctl COMMAND"));
