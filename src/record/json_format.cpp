@@ -115,10 +115,8 @@ std::string write_json(std::span<const JsonSetting> settings, std::string_view f
 
 std::string write_json(const SettingsRecord& record, std::string_view file, bool changed_only) {
   std::vector<JsonSetting> settings;
-  for (const NamedSetting& s : named_settings()) {
-    if (changed_only && same_value(value_in(s, record), value_in(s, DEFAULT_SETTINGS))) continue;
-    settings.push_back(json_setting(s, record));
-  }
+  for (const NamedSetting* s : exported_settings(record, changed_only))
+    settings.push_back(json_setting(*s, record));
   return write_json(settings, file);
 }
 

@@ -169,4 +169,14 @@ std::vector<Difference> differences(const SettingsRecord& from, const SettingsRe
   return out;
 }
 
+std::vector<const NamedSetting*> exported_settings(const SettingsRecord& record, bool changed_only) {
+  std::vector<const NamedSetting*> out;
+  if (changed_only) {
+    for (const Difference& d : changed_from_defaults(record)) out.push_back(d.setting);
+  } else {
+    for (const NamedSetting& s : named_settings()) out.push_back(&s);
+  }
+  return out;
+}
+
 }  // namespace vsw::record

@@ -79,5 +79,8 @@ std::vector<Difference> differences(const SettingsRecord& from, const SettingsRe
 inline std::vector<Difference> changed_from_defaults(const SettingsRecord& record) {
   return differences(DEFAULT_SETTINGS, record);
 }
+// What an export writes: every setting, or with `changed_only` those of
+// changed_from_defaults.
+std::vector<const NamedSetting*> exported_settings(const SettingsRecord& record, bool changed_only);
 
 }  // namespace vsw::record

@@ -48,11 +48,9 @@ std::string write_text(const SettingsRecord& record, bool changed_only) {
       "# The printer's VSW settings, one \"name = value\" a line; a setting that is\n"
       "# not named takes its default. Names and values match whatever their case,\n"
       "# blanks, dots, hyphens and underscores.\n";
-  for (const NamedSetting& s : named_settings()) {
-    const Value v = value_in(s, record);
-    if (changed_only && same_value(v, value_in(s, DEFAULT_SETTINGS))) continue;
-    out += "\n" + comment_for(s);
-    out += std::string(s.name) + " = " + std::string(v.label) + "\n";
+  for (const NamedSetting* s : exported_settings(record, changed_only)) {
+    out += "\n" + comment_for(*s);
+    out += std::string(s->name) + " = " + std::string(value_in(*s, record).label) + "\n";
   }
   return out;
 }
