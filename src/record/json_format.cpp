@@ -92,12 +92,31 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
   return {};
 }
 
+// One value on one line, with a blank after each ',' and ':' as people
+// write JSON by hand. File names are bytes, not text: a byte that is not part
+// of well-formed UTF-8 becomes U+FFFD.
+std::string one_line(const ordered_json& j) {
+  if (j.is_object()) {
+    std::string out = "{";
+    for (const auto& [key, item] : j.items()) {
+      if (out.size() > 1) out += ", ";
+      out += ordered_json(key).dump() + ": " + one_line(item);
+    }
+    return out + "}";
+  }
+  if (j.is_array()) {
+    std::string out = "[";
+    for (const ordered_json& item : j) out += (out.size() > 1 ? ", " : "") + one_line(item);
+    return out + "]";
+  }
+  return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string write_json(std::span<const JsonSetting> settings, std::string_view file) {
-  ordered_json doc;
-  doc["file"] = std::string(file);
-  doc["settings"] = ordered_json::array();
+  // One setting a line, as WRTSET.EXE has always laid its report out.
+  std::string out = "{\"file\": " + one_line(std::string(file)) + ", \"settings\": [";
   for (const JsonSetting& s : settings) {
     ordered_json e;
     e["category"] = s.category;
@@ -108,9 +127,9 @@ std::string write_json(std::span<const JsonSetting> settings, std::string_view f
     if (s.page != 0) e["page"] = s.page;
     e["code"] = s.code;
     e["value"] = s.value;
-    doc["settings"].push_back(std::move(e));
+    out += (&s == settings.data() ? "\n  " : ",\n  ") + one_line(e);
   }
-  return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+  return out + "\n]}\n";
 }
 
 std::string write_json(const SettingsRecord& record, std::string_view file, bool changed_only) {

@@ -42,7 +42,7 @@ constexpr const char* USAGE =
     "                                     FILE is made from the defaults if missing\n"
     "  export [--changed] [--json] [FILE] the settings as text that import reads;\n"
     "                                     --changed: only those not at their default\n"
-    "  import [--file FILE] [TEXT|-]      writes FILE from a text or JSON (standard\n"
+    "  import [--file FILE] [TEXT|-]      writes FILE from a text, JSON or record (standard\n"
     "                                     input for - or none); what it does not name\n"
     "                                     takes its default\n"
     "  diff A B                           the settings that differ between A and B\n"
@@ -274,8 +274,17 @@ int import(Context& ctx, const Parsed& p) {
     return ctx.fail(wrtset::shown(source) + ": cannot be read: " + unread);
   }
   SettingsRecord r{};
-  if (const record::ReadProblem problem = record::read_settings(content, r); !problem.message.empty())
+  // A record itself copies as it stands, checked.
+  if (!record::is_settings_text(content) && content.size() == RECORD_SIZE) {
+    const std::string_view image(content);
+    if (std::string bad = wrtset::check_image({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
+        !bad.empty())
+      return ctx.fail(wrtset::shown(source) + ": " + bad);
+    std::copy(content.begin(), content.end(), r.bytes.begin());
+  } else if (const record::ReadProblem problem = record::read_settings(content, r);
+             !problem.message.empty()) {
     return ctx.file_fail(source, problem);
+  }
   return write(ctx, p.file.value_or(HANDOFF_FILE), r);
 }
 

@@ -160,6 +160,15 @@ TEST(Vswctl, ImportsWhatWrtsetReports) {
   ASSERT_EQ(wrtset::run({"--json"}, report, err), 0) << err.str();
   ASSERT_EQ(ctl({"import", "--file", "B.FIL"}, report.str()).status, DONE);
   EXPECT_EQ(read_file("B.FIL"), read_file("TEMP.FIL"));
+  // And a record as it stands.
+  ASSERT_EQ(ctl({"import", "--file", "C.FIL", "TEMP.FIL"}).status, DONE);
+  EXPECT_EQ(read_file("C.FIL"), read_file("TEMP.FIL"));
+  std::string bad = read_file("TEMP.FIL");
+  bad[33] = 1;
+  std::ofstream("BAD.FIL", std::ios::binary) << bad;
+  const Ran r = ctl({"import", "--file", "C.FIL", "BAD.FIL"});
+  EXPECT_EQ(r.status, BAD_DATA);
+  EXPECT_EQ(r.err, "vswctl: BAD.FIL: byte 33 (reserved) holds 1, not 0\n");
 }
 
 #ifndef _WIN32
@@ -206,7 +215,7 @@ TEST(Vswctl, ShowMarksWhatDiffersFromTheDefaults) {
   const Ran r = ctl({"show"});
   EXPECT_NE(r.out.find("\nline_spacing   8 LPI  (default 6 LPI)\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("emulation      STD/EPSON\n"), 0U) << r.out;
-  EXPECT_TRUE(ctl({"show", "--json"}).out.starts_with("{\n  \"file\": \"TEMP.FIL\""));
+  EXPECT_TRUE(ctl({"show", "--json"}).out.starts_with("{\"file\": \"TEMP.FIL\", \"settings\": [\n  {"));
 }
 
 }  // namespace
