@@ -108,38 +108,36 @@ struct Parsed {
 
 enum Option : int { FILE_OPTION = 'f', JSON_OPTION = 'j', CHANGED_OPTION = 'c', HELP_OPTION = 'h' };
 
-// Parses `args` (the command first) with the options `allowed` of FILE,
-// JSON and CHANGED; returns a usage message on a bad one.
+constexpr option ALL_OPTIONS[] = {{"file", required_argument, nullptr, FILE_OPTION},
+                                  {"json", no_argument, nullptr, JSON_OPTION},
+                                  {"changed", no_argument, nullptr, CHANGED_OPTION},
+                                  {"help", no_argument, nullptr, HELP_OPTION}};
+
+// Parses `args` (the command first) with the options whose letters are in
+// `allowed`, and --help; options and operands may come in any order. Returns
+// a usage message on a bad one.
 std::optional<std::string> parse_options(const std::vector<std::string>& args, std::string_view allowed,
                                          Parsed& parsed, bool& help) {
   std::vector<std::string> copy(args);
   std::vector<char*> argv;
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const option all[] = {{"file", required_argument, nullptr, FILE_OPTION},
-                        {"json", no_argument, nullptr, JSON_OPTION},
-                        {"changed", no_argument, nullptr, CHANGED_OPTION},
-                        {"help", no_argument, nullptr, HELP_OPTION},
-                        {nullptr, 0, nullptr, 0}};
   std::vector<option> longs;
-  std::string shorts = "+:h";
-  for (const option& o : all) {
-    if (o.name == nullptr || o.val == HELP_OPTION ||
-        allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
+  std::string shorts = ":";  // a missing argument is told from an unknown option
+  for (const option& o : ALL_OPTIONS)
+    if (o.val == HELP_OPTION || allowed.find(static_cast<char>(o.val)) != std::string_view::npos) {
       longs.push_back(o);
-    if (o.name != nullptr && o.val != HELP_OPTION &&
-        allowed.find(static_cast<char>(o.val)) != std::string_view::npos)
-      shorts += o.has_arg == required_argument ? std::string{static_cast<char>(o.val), ':'}
-                                               : std::string{static_cast<char>(o.val)};
-  }
-  // A fresh scan each time: getopt keeps its place in globals.
+      shorts += static_cast<char>(o.val);
+      if (o.has_arg == required_argument) shorts += ':';
+    }
+  longs.push_back({nullptr, 0, nullptr, 0});
+  // A fresh scan each time, since getopt keeps its place in globals, and
+  // its own messages off: ours name the command.
   optind = 0;
   opterr = 0;
   const int argc = static_cast<int>(copy.size());
-  for (;;) {
-    const int c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr);
-    if (c == -1) break;
-    const std::string given = optind > 0 && optind <= argc ? args[static_cast<size_t>(optind - 1)] : "";
+  for (int c; (c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1;) {
+    const std::string given = optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
     switch (c) {
       case FILE_OPTION:
         parsed.file = optarg;
@@ -155,13 +153,19 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, s
         return std::nullopt;
       case ':':
         return "option '" + given + "' needs an argument";
-      default:
-        if (optopt != 0 && !given.starts_with("--"))
+      default: {
+        if (!given.starts_with("--"))
           return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' for " + args[0];
-        return "unknown option '" + given.substr(0, given.find('=')) + "' for " + args[0];
+        const std::string name = given.substr(0, given.find('='));
+        for (const option& o : longs)
+          if (o.name != nullptr && name == std::string("--") + o.name)
+            return "option '" + name + "' takes no argument";
+        return "unknown option '" + name + "' for " + args[0];
+      }
     }
   }
-  for (int i = optind; i < argc; ++i) parsed.operands.push_back(args[static_cast<size_t>(i)]);
+  // The operands, which getopt has moved behind the options.
+  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<size_t>(i)]);
   if (parsed.file && parsed.file->empty()) return std::string("the FILE name is empty");
   for (const std::string& o : parsed.operands)
     if (o.empty()) return std::string("an empty argument where a name or file was expected");

@@ -64,7 +64,8 @@ TEST(Vswctl, EveryValueSetsGetsAndTravelsThroughEachExport) {
 TEST(Vswctl, SetIsAllOrNothingAndKeepsTheOtherSettings) {
   InTempDir dir;
   ASSERT_EQ(ctl({"set", "emulation=IBM"}).status, DONE);
-  ASSERT_EQ(ctl({"set", "--file", "TEMP.FIL", "LINE SPACING=8 lpi", "page-length=A4 size"}).status, DONE);
+  // Options may follow the pairs.
+  ASSERT_EQ(ctl({"set", "LINE SPACING=8 lpi", "--file", "TEMP.FIL", "page-length=A4 size"}).status, DONE);
   const std::string before = read_file("TEMP.FIL");
   EXPECT_EQ(ctl({"get", "emulation"}).out, "IBM\n");
   const Ran bad = ctl({"set", "emulation=STD/EPSON", "line_spacing=7 LPI"});
@@ -139,6 +140,9 @@ TEST(Vswctl, StatusesAndMessages) {
       {{"get"}, "", 2, "vswctl: get needs a NAME\n"},
       {{"defaults", "X.FIL"}, "", 2, "vswctl: defaults takes no argument"},
       {{"show", "--file", "x"}, "", 2, "vswctl: unknown option '--file' for show\n"},
+      {{"show", "--json=x"}, "", 2, "vswctl: option '--json' takes no argument\n"},
+      {{"export", "-cx"}, "", 2, "vswctl: unknown option '-x' for export\n"},
+      {{"set", "--file", "", "emulation=IBM"}, "", 2, "vswctl: the FILE name is empty\n"},
   };
   for (const auto& c : cases) {
     const Ran r = ctl(c.args, c.input);
