@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
+#include "record/bad_inputs_test.h"
 #include "record/names.h"
 #include "settings/settings_record.h"
 #include "testkit/temp_dir.h"
@@ -154,6 +157,26 @@ TEST(Vswctl, StatusesAndMessages) {
     EXPECT_EQ(read_file("TEMP.FIL"), before) << shown;
   }
   EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+// Every bad text and JSON, from a file and from standard input: status 1,
+// one line naming the input and the line, and the record as it was.
+TEST(Vswctl, ImportRefusesEveryBadInputAndWritesNothing) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"set", "--file", "B.FIL", "emulation=IBM"}).status, DONE);
+  const std::string before = read_file("B.FIL");
+  for (const record::fixtures::BadInput& c : record::fixtures::bad_inputs()) {
+    std::ofstream("in.txt", std::ios::binary) << c.input;
+    for (const std::string source : {"in.txt", "-"}) {
+      const Ran r = ctl({"import", "--file", "B.FIL", source}, c.input);
+      const std::string where = source + (c.line != 0 ? ":" + std::to_string(c.line) : "") + ": ";
+      EXPECT_EQ(r.status, BAD_DATA) << c.what;
+      EXPECT_TRUE(r.err.starts_with("vswctl: " + where + c.message)) << c.what << "\n" << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << "\n" << r.err;
+      EXPECT_EQ(read_file("B.FIL"), before) << c.what;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("TEMP.FIL"));
 }
 
 // import takes WRTSET.EXE's report as it stands.
