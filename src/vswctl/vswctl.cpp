@@ -151,15 +151,16 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, s
       case HELP_OPTION:
         help = true;
         return std::nullopt;
-      case ':':
-        return "option '" + given + "' needs an argument";
       default: {
+        // Both C libraries' ways: glibc says '?' for "--json=x", others ':'.
+        const std::string name = given.substr(0, given.find('='));
+        const bool known = std::any_of(longs.begin(), longs.end(), [&](const option& o) {
+          return o.name != nullptr && name == std::string("--") + o.name;
+        });
+        if (known && name.size() < given.size()) return "option '" + name + "' takes no argument";
+        if (c == ':') return "option '" + given + "' needs an argument";
         if (!given.starts_with("--"))
           return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' for " + args[0];
-        const std::string name = given.substr(0, given.find('='));
-        for (const option& o : longs)
-          if (o.name != nullptr && name == std::string("--") + o.name)
-            return "option '" + name + "' takes no argument";
         return "unknown option '" + name + "' for " + args[0];
       }
     }
