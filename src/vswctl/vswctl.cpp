@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <istream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 
