@@ -49,7 +49,8 @@ std::string where(size_t i, const NamedSetting* s) {
 std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v) {
   if (!e.is_object()) return where(i, nullptr) + "is not an object";
   for (const auto& [key, item] : e.items())
-    if (!one_of(key, SETTING_FIELDS)) return where(i, nullptr) + "has an unknown field '" + key + "'";
+    if (!one_of(key, SETTING_FIELDS))
+      return where(i, nullptr) + "has an unknown field " + record::quoted(key);
   const auto text = [&](const char* key) -> const std::string* {
     const auto it = e.find(key);
     return it != e.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -63,9 +64,9 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
   s = find_setting(field != nullptr ? *field : *setting);
   if (s == nullptr) return where(i, nullptr) + no_such_setting(field != nullptr ? *field : *setting);
   if (setting != nullptr && find_setting(*setting) != s)
-    return where(i, s) + "'setting' is '" + *setting + "', another setting than 'field' names";
+    return where(i, s) + "'setting' is " + record::quoted(*setting) + ", another setting than 'field' names";
   if (const std::string* c = text("category"); c != nullptr && folded(*c) != folded(s->category->menu->title))
-    return where(i, s) + "'category' is '" + *c + "', not " + s->category->menu->title;
+    return where(i, s) + "'category' is " + record::quoted(*c) + ", not " + s->category->menu->title;
   const std::string* value = text("value");
   if (value == nullptr) return where(i, s) + "has no 'value'";
   const std::optional<Value> found = find_value(*s, *value);
@@ -77,11 +78,11 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
     return r;
   }());
   if (e.contains("code") && !(e["code"].is_number_integer() && e["code"] == expected.code))
-    return where(i, s) + "'code' is " + e["code"].dump() + ", but " + *value + " is code " +
+    return where(i, s) + "'code' is " + e["code"].dump() + ", but " + record::quoted(*value) + " is code " +
            std::to_string(expected.code);
   if (e.contains("page") &&
       !(expected.page != 0 && e["page"].is_number_integer() && e["page"] == expected.page))
-    return where(i, s) + "'page' is " + e["page"].dump() + ", but " + *value +
+    return where(i, s) + "'page' is " + e["page"].dump() + ", but " + record::quoted(*value) +
            (expected.page != 0 ? " is on page " + std::to_string(expected.page)
                                : std::string(" has no pages"));
   if (e.contains("bytes")) {
@@ -155,17 +156,18 @@ ReadProblem read_json(std::string_view text, SettingsRecord& out) {
   json doc;
   try {
     doc = json::parse(text.begin(), text.end(), check_keys);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax error, or a number beyond a double: both a bad input.
     // Its text without the library's tag: "parse error at line 2, column 1: ...".
     std::string what = e.what();
     if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
     return {0, "is not valid JSON: " + what};
   } catch (const DuplicateKey& d) {
-    return {0, "has the field '" + d.key + "' twice in one object"};
+    return {0, "has the field " + record::quoted(d.key) + " twice in one object"};
   }
   if (!doc.is_object()) return {0, "is JSON, but not an object with \"settings\""};
   for (const auto& [key, item] : doc.items())
-    if (!one_of(key, TOP_FIELDS)) return {0, "has an unknown field '" + key + "'"};
+    if (!one_of(key, TOP_FIELDS)) return {0, "has an unknown field " + record::quoted(key)};
   if (!doc.contains("settings") || !doc["settings"].is_array()) return {0, "has no \"settings\" array"};
   if (doc.contains("file") && !doc["file"].is_string()) return {0, "'file' is not a string"};
 

@@ -107,7 +107,7 @@ std::string quoted(std::string_view s) {
 }
 
 std::string no_such_setting(std::string_view typed) {
-  std::string message = "no setting is named " + quoted(typed);
+  std::string message = "no setting is named " + record::quoted(typed);
   const std::vector<std::string_view> near = closest_names(typed);
   for (size_t i = 0; i < near.size(); ++i)
     message += (i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ") + std::string(near[i]);
@@ -116,7 +116,8 @@ std::string no_such_setting(std::string_view typed) {
 }
 
 std::string no_such_value(const NamedSetting& setting, std::string_view typed) {
-  return std::string(setting.label) + " has no value " + quoted(typed) + "; one of: " + values_list(setting);
+  return std::string(setting.label) + " has no value " + record::quoted(typed) +
+         "; one of: " + values_list(setting);
 }
 
 std::vector<Value> legal_values(const NamedSetting& setting) {

@@ -1,7 +1,7 @@
 #include "record/settings_file.h"
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 
 #include "record/json_format.h"
 #include "wrtset/record_check.h"

@@ -78,14 +78,15 @@ ReadProblem read_text(std::string_view text, SettingsRecord& out) {
       if (line == format_line()) continue;
       if (line.starts_with(TEXT_FORMAT_NAME) && line.size() > TEXT_FORMAT_NAME.size() &&
           line[TEXT_FORMAT_NAME.size()] == ' ')
-        return {number, "the text is of format version " + quoted(line.substr(TEXT_FORMAT_NAME.size() + 1)) +
+        return {number, "the text is of format version " +
+                            record::quoted(line.substr(TEXT_FORMAT_NAME.size() + 1)) +
                             "; this program reads version " + std::to_string(TEXT_FORMAT_VERSION)};
-      return {number, "the first line is " + quoted(line) + ", not '" + format_line() + "'"};
+      return {number, "the first line is " + record::quoted(line) + ", not '" + format_line() + "'"};
     }
     if (line.empty() || line.front() == '#') continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos)
-      return {number, quoted(line) + " is not of the form 'name = value'"};
+      return {number, record::quoted(line) + " is not of the form 'name = value'"};
     const std::string_view name = stripped(line.substr(0, equals));
     const std::string_view typed = stripped(line.substr(equals + 1));
     const NamedSetting* s = find_setting(name);
