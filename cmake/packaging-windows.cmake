@@ -3,7 +3,7 @@
 #   cmake --preset windows && cmake --build --preset windows
 #   (cd build-windows && cpack -G ZIP)   # vswsetup-<version>-win64.zip
 
-install(TARGETS vswsetup wrtset RUNTIME DESTINATION .)
+install(TARGETS vswsetup wrtset vswctl RUNTIME DESTINATION .)
 # CR LF line ends, so that every Windows editor shows the lines.
 file(READ ${CMAKE_SOURCE_DIR}/docs/windows/README.txt vsw_running)
 string(REPLACE "@VERSION@" "${PROJECT_VERSION}" vsw_running "${vsw_running}")

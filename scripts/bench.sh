@@ -29,13 +29,15 @@ fi
 
 cd "$root"
 cmake --preset release >/dev/null
-targets=(vswsetup floor_program terminal_bench)
+targets=(vswsetup floor_program terminal_bench ctl_bench)
 if cmake --build --preset release --target help | grep -q '^model_bench:'; then
   targets+=(model_bench)
 fi
 cmake --build --preset release --target "${targets[@]}"
 
 "$build/bench/terminal_bench" "$@"
+echo
+"$build/bench/ctl_bench"
 if [[ -x "$build/bench/model_bench" ]]; then
   echo
   "$build/bench/model_bench" --benchmark_min_time=0.2

@@ -4,11 +4,11 @@
 # Windows build. Without root it prints the apt-get line to run instead.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev)
 for wanted in "$@"; do
   case "$wanted" in
     --test)
-      packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format clang-tidy groff-base dpkg-dev file python3)
+      packages+=(googletest libgtest-dev libvterm-dev clang libclang-rt-14-dev clang-format clang-tidy groff-base dpkg-dev file python3 bash-completion)
       ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
     *)

@@ -19,7 +19,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 
 # Windows' own DLLs only: the C++ runtime and the thread library are linked in.
-for program in "$build/bin/vswsetup.exe" "$build/bin/WRTSET.EXE"; do
+for program in "$build/bin/vswsetup.exe" "$build/bin/WRTSET.EXE" "$build/bin/vswctl.exe"; do
   extra=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
     grep -viE '^(kernel32|msvcrt|user32|advapi32|shell32|ws2_32|ucrtbase|api-ms-win-.*)\.dll$' || true)
   if [[ -n "$extra" ]]; then
@@ -54,7 +54,7 @@ ctest --test-dir "$e2e_build" --output-on-failure -R '^Wine' -j "$(nproc)"
 version=$(sed -n 's/^project(vswsetup VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 zip="$build/vswsetup-$version-win64.zip"
 unzip -l "$zip"
-for name in vswsetup.exe WRTSET.EXE README.txt; do
+for name in vswsetup.exe WRTSET.EXE vswctl.exe README.txt; do
   unzip -l "$zip" | grep -q "vswsetup-$version-win64/$name\$" || { echo "$zip lacks $name" >&2; exit 1; }
 done
 echo "Windows build: $zip"

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "driver/main_loop.h"
+#include "driver/settings_box.h"
 #include "menus/menus.h"
 #include "screen/draw.h"
 
@@ -70,6 +71,7 @@ void shut_down(Console& con) {
 
 int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
   record = start;
+  const SettingsListing listing(show_settings_box, &record);
   try {
     start_up(con);
     int16_t resume = COMMAND_ROW;

@@ -118,7 +118,8 @@ inline constexpr MenuItem MAIN_ITEMS[] = {
          "Writes the 27 settings, held in 32 bytes, to TEMP.FIL in the current folder, then runs "
          "WRTSET.EXE with it. The WRTSET.EXE that comes with this utility checks TEMP.FIL and reports the "
          "settings; it sends nothing to the printer. A site with a program that programs its printers "
-         "puts that program on PATH as WRTSET.EXE."),
+         "puts that program on PATH as WRTSET.EXE. F2, in any menu, lists every setting and marks those "
+         "that differ from the defaults."),
     item(EXIT_ROW, "EXIT        ",
          "Leaves the set-up utility. You are asked first; settings that were not saved with SAVE are lost."),
 };

@@ -63,6 +63,41 @@ void show_help(Console& con, const Menu& menu, int16_t row, HelpText text) {
   con.restore(before);
 }
 
+void show_listing(Console& con, std::string_view title, std::span<const std::string> entries) {
+  // Two columns across the box's inside, from its left border to its right.
+  constexpr int16_t FIRST_COLUMN = 3;
+  constexpr int16_t SECOND_COLUMN = FIRST_COLUMN + static_cast<int16_t>(LISTING_ENTRY_WIDTH) + 2;
+  constexpr int16_t FIRST_ROW = TITLE_ROW + 1;
+  const Console::Snapshot before = con.snapshot();
+  draw_dialog_box(con);
+  con.set_foreground(BLACK);
+  write_centred(con, TITLE_ROW, title);
+  for (size_t i = 0; i < entries.size() && i < 2 * LISTING_ROWS; ++i) {
+    con.move_cursor(i < LISTING_ROWS ? FIRST_COLUMN : SECOND_COLUMN,
+                    static_cast<int16_t>(FIRST_ROW + static_cast<int16_t>(i % LISTING_ROWS)));
+    if (i == 0) con.focus_here();
+    con.write_formatted("%s", entries[i].substr(0, LISTING_ENTRY_WIDTH).c_str());
+  }
+  write_centred(con, CLOSING_ROW, CLOSING_LINE);
+  if (con.read_key() == 0) con.read_key();
+  con.restore(before);
+}
+
+namespace {
+SettingsListing* current_listing = nullptr;
+}  // namespace
+
+SettingsListing::SettingsListing(Show show, const void* context)
+    : show_(show), context_(context), outer_(current_listing) {
+  current_listing = this;
+}
+
+SettingsListing::~SettingsListing() { current_listing = outer_; }
+
+void SettingsListing::show_current(Console& con) {
+  if (current_listing != nullptr) current_listing->show_(con, current_listing->context_);
+}
+
 std::vector<std::string> wrap_text(std::string_view text, size_t width, size_t max_lines) {
   std::vector<std::string> lines;
   while (!text.empty() && lines.size() < max_lines) {

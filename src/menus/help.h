@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,33 @@ std::string item_help(const Menu& menu, int16_t row);
 // extended key is its lead byte and its scan code), drops it and puts the
 // screen back as it was, window, attribute and cursor included.
 void show_help(Console& con, const Menu& menu, int16_t row, HelpText text = item_help);
+
+// The box F1 uses, titled `title`, with `entries` in two columns of
+// LISTING_ENTRY_WIDTH characters, down the first and then the second, at most
+// LISTING_ROWS to a column; waits for one key and puts the screen back as
+// show_help does.
+inline constexpr size_t LISTING_ENTRY_WIDTH = 26;
+inline constexpr size_t LISTING_ROWS = 14;
+void show_listing(Console& con, std::string_view title, std::span<const std::string> entries);
+
+// What F2 shows, named by the code that holds the working record for as long
+// as the object lives; `context` is handed to `show`. Without one F2 does
+// nothing.
+class SettingsListing {
+ public:
+  using Show = void (*)(Console& con, const void* context);
+  SettingsListing(Show show, const void* context);
+  ~SettingsListing();
+  SettingsListing(const SettingsListing&) = delete;
+  SettingsListing& operator=(const SettingsListing&) = delete;
+  // Shows the listing of the innermost live object, if any.
+  static void show_current(Console& con);
+
+ private:
+  Show show_;
+  const void* context_;
+  SettingsListing* outer_;
+};
 
 // `text` in at most `max_lines` lines of at most `width` characters, each
 // broken at its last blank that fits, or inside a word longer than a line;

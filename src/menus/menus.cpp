@@ -140,6 +140,8 @@ MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const Ope
       return step_back();
     } else if (scan == SCAN_HELP) {
       show_help(con, menu, row, help);
+    } else if (scan == SCAN_SETTINGS) {
+      SettingsListing::show_current(con);
     }
   }
 }

@@ -39,6 +39,8 @@ inline constexpr uint8_t SCAN_UNKNOWN = 255;
 
 // F1 asks for help on the highlighted item.
 inline constexpr uint8_t SCAN_HELP = SCAN_F1;
+// F2: the box that lists every setting.
+inline constexpr uint8_t SCAN_SETTINGS = SCAN_F1 + 1;
 
 constexpr bool is_control_byte(uint8_t byte) { return byte < 32 || byte == 127; }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "record/record_check.h"
+#include "record/settings_file.h"
 
 namespace vsw {
 namespace {
@@ -67,8 +67,8 @@ Command read_command_line(int argc, char** argv) {
   command.mouse = !line.given[0];
   command.mouse_asked = line.given[1];
   if (!line.file) return command;
-  // The record to go on from, checked as WRTSET.EXE checks it.
-  const std::string problem = load_record_file(*line.file, command.start);
+  // The settings to go on from: a record, checked as WRTSET.EXE checks it, or a settings text.
+  const std::string problem = record::load_settings_file(*line.file, command.start);
   if (!problem.empty()) {
     std::fputs(cli::file_error_text(PROGRAM, *line.file, problem).c_str(), stderr);
     return {.run = false, .status = 1};

@@ -5,7 +5,7 @@
 
 #include "cli/options.h"
 #include "cli/visible.h"
-#include "screen/utf8.h"
+#include "record/json_format.h"
 
 namespace vsw::wrtset {
 namespace {
@@ -13,57 +13,6 @@ namespace {
 constexpr std::string_view FIRST_PAGE_SUFFIX = "_page1";
 
 std::string_view setting_label(const Setting& s) { return trimmed_label(*s.category, s.row); }
-
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-size_t utf8_length(std::string_view s) {
-  Utf8Decoder decoder;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const Utf8Step step = decoder.feed(static_cast<unsigned char>(s[i]));
-    if (step == Utf8Step::character) return i + 1;
-    if (step != Utf8Step::incomplete) return 0;
-  }
-  return 0;
-}
-
-void put_u00(std::string& out, unsigned char c) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += "\\u00";
-  out += HEX[c >> 4];
-  out += HEX[c & 0xf];
-}
-
-// A JSON string. File names are bytes, not text: a byte that is not part of
-// well-formed UTF-8 becomes U+FFFD so that the output stays valid JSON. C1
-// controls are escaped like C0 ones: the output may well go to a terminal.
-void put_json_string(std::string& out, std::string_view s) {
-  out += '"';
-  while (!s.empty()) {
-    const unsigned char c = static_cast<unsigned char>(s[0]);
-    size_t used = 1;
-    if (c == '"') {
-      out += "\\\"";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      put_u00(out, c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if ((used = utf8_length(s)) == 2 && c == 0xc2 && static_cast<unsigned char>(s[1]) < 0xa0) {
-      put_u00(out, static_cast<unsigned char>(s[1]));
-    } else if (used != 0) {
-      out += s.substr(0, used);
-    } else {
-      out += "\\ufffd";
-      used = 1;
-    }
-    s.remove_prefix(used);
-  }
-  out += '"';
-}
 
 Entry entry_for(const Category& category, std::span<const Setting> chain, const SettingsRecord& record) {
   Entry e{&category, setting_label(chain.front()), chain.front().name, chain, 0, 0, {}};
@@ -138,30 +87,16 @@ std::string to_text(std::span<const Entry> entries, std::string_view file) {
 }
 
 std::string to_json(std::span<const Entry> entries, std::string_view file) {
-  std::string out = "{\"file\": ";
-  put_json_string(out, file);
-  out += ", \"settings\": [";
-  for (const Entry& e : entries) {
-    out += &e == entries.data() ? "\n  " : ",\n  ";
-    out += "{\"category\": ";
-    put_json_string(out, e.category->menu->title);
-    out += ", \"setting\": ";
-    put_json_string(out, e.setting);
-    out += ", \"field\": ";
-    put_json_string(out, e.field);
-    out += ", \"bytes\": [";
-    for (const Setting& s : e.bytes) {
-      if (&s != e.bytes.data()) out += ", ";
-      out += std::to_string(s.field);
-    }
-    out += "]";
-    if (e.page != 0) out += ", \"page\": " + std::to_string(e.page);
-    out += ", \"code\": " + std::to_string(e.code) + ", \"value\": ";
-    put_json_string(out, e.value);
-    out += "}";
-  }
-  out += "\n]}\n";
-  return out;
+  std::vector<record::JsonSetting> settings;
+  for (const Entry& e : entries)
+    settings.push_back({.category = e.category->menu->title,
+                        .setting = e.setting,
+                        .field = e.field,
+                        .bytes = e.bytes,
+                        .page = e.page,
+                        .code = e.code,
+                        .value = e.value});
+  return record::write_json(settings, file);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -31,10 +31,23 @@ deb=$(cd "$(dirname "${debs[0]}")" && pwd)/$(basename "${debs[0]}")
 echo "check-deb: built $deb"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/vswsetup ./usr/bin/WRTSET.EXE ./usr/share/man/man1/vswsetup.1.gz \
-  ./usr/share/man/man1/WRTSET.EXE.1.gz; do
+for path in ./usr/bin/vswsetup ./usr/bin/WRTSET.EXE ./usr/bin/vswctl ./usr/share/man/man1/vswsetup.1.gz \
+  ./usr/share/man/man1/WRTSET.EXE.1.gz ./usr/share/man/man1/vswctl.1.gz \
+  ./usr/share/bash-completion/completions/vswctl; do
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path; it holds:"$'\n'"$contents"
 done
+
+# The tar.gz holds the same files for other systems.
+rm -f "$build"/vswsetup-*-Linux.tar.gz
+(cd "$build" && cpack -G TGZ >/dev/null)
+tgz=("$build"/vswsetup-*-Linux.tar.gz)
+[[ -f "${tgz[0]}" ]] || fail "cpack made no vswsetup-*-Linux.tar.gz in $build"
+tar_contents=$(tar tzf "${tgz[0]}")
+for path in usr/bin/vswsetup usr/bin/WRTSET.EXE usr/bin/vswctl usr/share/man/man1/vswctl.1.gz \
+  usr/share/bash-completion/completions/vswctl; do
+  grep -qE "/$path\$" <<<"$tar_contents" || fail "the tar.gz lacks $path; it holds:"$'\n'"$tar_contents"
+done
+echo "check-deb: built ${tgz[0]}"
 
 [[ $(dpkg-deb -f "$deb" Package) == vswsetup ]] || fail "the package is not named vswsetup"
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "the package is not in section utils"
@@ -66,6 +79,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 command -v vswsetup >/dev/null || fail "vswsetup is not on PATH after installing"
 command -v WRTSET.EXE >/dev/null || fail "WRTSET.EXE is not on PATH after installing"
 WRTSET.EXE --help >/dev/null || fail "the installed WRTSET.EXE does not run"
+vswctl --version >/dev/null || fail "the installed vswctl does not run"
 # Without a terminal the installed program starts, says what it needs and exits 1.
 status=0
 vswsetup </dev/null >/dev/null 2>"$build/vswsetup.stderr" || status=$?
