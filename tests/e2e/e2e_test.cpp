@@ -233,7 +233,8 @@ TEST(Save, RunsTheRealSibling) {
   GTEST_SKIP() << "the sibling program is not part of this build";
 #else
   const fs::path sibling = fs::path(WRTSET_DIR) / SIBLING_COMMAND;
-  if (!fs::exists(sibling)) GTEST_SKIP() << sibling << " has not been built";
+  // Missing only where the programs under test come from another build.
+  ASSERT_TRUE(fs::exists(sibling)) << sibling << " is missing beside the utility under test";
   Session s;
   ASSERT_TRUE(s.start(std::string(WRTSET_DIR) + ":/usr/bin:/bin"));
   s.press(TO_SAVE);

@@ -139,7 +139,8 @@ TEST_P(LastPages, AreSavedAndNamedByTheRealSibling) {
 #else
   const LastPageChoice& choice = GetParam();
   const fs::path sibling = fs::path(WRTSET_DIR) / SIBLING_COMMAND;
-  if (!fs::exists(sibling)) GTEST_SKIP() << sibling << " has not been built";
+  // Missing only where the programs under test come from another build.
+  ASSERT_TRUE(fs::exists(sibling)) << sibling << " is missing beside the utility under test";
   Session s;
   ASSERT_TRUE(s.start(std::string(WRTSET_DIR) + ":/usr/bin:/bin"));
   ASSERT_TRUE(press_and_follow(s, DOWN * choice.category + ENTER + DOWN * choice.setting + ENTER));
