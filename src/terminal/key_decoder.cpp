@@ -188,6 +188,8 @@ std::optional<MouseEvent> parse_sgr_mouse(std::string_view seq) {
 
 }  // namespace
 
+// Looked up in the entry's order: where it gives one string for two keys,
+// the first has it.
 KeyDecoder::KeyDecoder(bool utf8, const EntryKeys& entry) : utf8_(utf8) {
   for (const auto& [bytes, scan] : entry.keys) {
     if (bytes.empty() || static_cast<uint8_t>(bytes[0]) != ESC) continue;

@@ -63,7 +63,7 @@ class KeyDecoder {
 
   // The strings of `entry` are looked up, before the built-in table, for a
   // sequence the decoder has read whole: ESC and a CSI or SS3 sequence, the
-  // form of every key of the terminals in use today. So a string of another
+  // form nearly every terminal's keys have. So a string of another
   // form takes no other meaning away: ESC alone stays Escape, ESC and a
   // character Alt with the character, a single byte the key of that byte.
   // ESC [ < stays the SGR mouse report, and ESC [ M the X10 one where the
