@@ -175,10 +175,11 @@ TEST(TerminfoRead, KeyStringsOfTheEntry) {
     const EntryKeys read = terminfo::read(false, true).keys;
     terminfo::unload();
     EXPECT_EQ(read.mouse, want.mouse) << want.type;
-    for (const auto& [bytes, scan] : want.keys)
+    for (const EntryKeys::Key& key : want.keys)
       EXPECT_TRUE(std::ranges::any_of(
-          read.keys, [&](const EntryKeys::Key& key) { return key.bytes == bytes && key.scan == scan; }))
-          << want.type << " key " << int{scan};
+          read.keys,
+          [&](const EntryKeys::Key& got) { return got.bytes == key.bytes && got.scan == key.scan; }))
+          << want.type << " key " << int{key.scan};
   }
 }
 
