@@ -141,7 +141,7 @@ TEST(WineCommandLine, ReadsAsThePosixBuildDoes) {
     const char* says;
   };
   const Case cases[] = {
-      {"vswsetup.exe", "--bogus x y --help", 0, "Usage: vswsetup [--no-mouse] [FILE]"},
+      {"vswsetup.exe", "--bogus x y --help", 0, "Usage: vswsetup [--mouse | --no-mouse] [FILE]"},
       {"vswsetup.exe", "--vers", 0, "License: MIT"},
       {"vswsetup.exe", "--colour", 2,
        "vswsetup: unknown option '--colour'\nTry 'vswsetup --help' for more information.\n"},
