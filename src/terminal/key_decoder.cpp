@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -187,6 +188,22 @@ std::optional<MouseEvent> parse_sgr_mouse(std::string_view seq) {
 
 }  // namespace
 
+// Looked up in the entry's order: where it gives one string for two keys,
+// the first has it.
+KeyDecoder::KeyDecoder(bool utf8, const EntryKeys& entry) : utf8_(utf8) {
+  for (const auto& [bytes, scan] : entry.keys) {
+    if (bytes.empty() || static_cast<uint8_t>(bytes[0]) != ESC) continue;
+    std::string sequence = bytes.substr(1);
+    if (sequence == "[M" && !entry.mouse.empty()) continue;  // the start of the X10 report
+    entry_keys_.push_back({std::move(sequence), scan});
+  }
+}
+
+const EntryKeys::Key* KeyDecoder::entry_key(std::string_view sequence) const {
+  const auto found = std::ranges::find(entry_keys_, sequence, &EntryKeys::Key::bytes);
+  return found == entry_keys_.end() ? nullptr : &*found;
+}
+
 void KeyDecoder::feed(std::span<const uint8_t> read, int64_t now_ms) {
   if (!read.empty()) last_byte_ms_ = now_ms;
   for (const uint8_t byte : read) {
@@ -327,9 +344,9 @@ void KeyDecoder::sequence_byte(uint8_t byte) {
         add_to_sequence(byte);
         return;
       }
-      if (sequence_ == "[" && byte == 'M') {
+      if (sequence_ == "[" && byte == 'M' && entry_key("[M") == nullptr) {
         // The X10 mouse form: three bytes follow, whatever their values.
-        // (SCO consoles send CSI M for F1; their keys are not in the table.)
+        // (SCO consoles and FreeBSD's send CSI M for F1: their entries say so.)
         state_ = State::x10_mouse;
         add_to_sequence(byte);
         return;
@@ -367,8 +384,11 @@ void KeyDecoder::finish_sequence() {
     sequence_.clear();
     return;
   }
-  const SequenceKey* key = overlong_ ? nullptr : find_key(form_of(sequence_));
-  if (key == nullptr)
+  const EntryKeys::Key* own = overlong_ ? nullptr : entry_key(sequence_);
+  const SequenceKey* key = overlong_ || own != nullptr ? nullptr : find_key(form_of(sequence_));
+  if (own != nullptr)
+    emit_extended(own->scan);
+  else if (key == nullptr)
     emit_extended(SCAN_UNKNOWN);
   else if (key->extended)
     emit_extended(key->code);

@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends, with the times they arrived, into the key
 // bytes the menus read: a character as its byte, a key without a character as
 // 0 followed by its PC scan code. No terminal library is involved; the caller
-// reads the input and polls with the time-out the decoder asks for.
+// reads the input, polls with the time-out the decoder asks for and passes in
+// the key strings of the terminal's own entry.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "screen/keys.h"
 #include "screen/utf8.h"
@@ -40,13 +43,33 @@ struct MouseEvent {
   bool operator==(const MouseEvent&) const = default;
 };
 
+// What a terminal's entry in the terminal database says its keys send, with
+// ESC and all. The decoder knows the keys of the common terminals already;
+// these are merged in, for terminals whose keys differ.
+struct EntryKeys {
+  struct Key {
+    std::string bytes;  // as the entry has it
+    uint8_t scan;       // the scan code of the key
+  };
+  std::vector<Key> keys;
+  std::string mouse;  // kmous, empty where the entry reports no clicks
+};
+
 class KeyDecoder {
  public:
   // How long a pending Escape, or an unfinished sequence, waits for its next
   // byte before it counts as typed on its own.
   static constexpr int64_t SEQUENCE_GAP_MS = 25;
 
-  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
+  // The strings of `entry` are looked up, before the built-in table, for a
+  // sequence the decoder has read whole: ESC and a CSI or SS3 sequence, the
+  // form nearly every terminal's keys have. So a string of another
+  // form takes no other meaning away: ESC alone stays Escape, ESC and a
+  // character Alt with the character, a single byte the key of that byte.
+  // ESC [ < stays the SGR mouse report, and ESC [ M the X10 one where the
+  // entry reports clicks. Modified forms of the keys (xterm's CSI 1;5A) come
+  // from the built-in table.
+  explicit KeyDecoder(bool utf8, const EntryKeys& entry = {});
 
   // The bytes of one read, which arrived at `now_ms` (any monotonic clock).
   // Feeding never times out what is pending, however late the bytes come:
@@ -89,6 +112,7 @@ class KeyDecoder {
   void push_key(uint8_t key);
   void emit_extended(uint8_t scan);
   void push_mouse(const MouseEvent& event);
+  const EntryKeys::Key* entry_key(std::string_view sequence) const;
 
   struct QueuedMouse {
     MouseEvent event;
@@ -96,6 +120,7 @@ class KeyDecoder {
   };
 
   bool utf8_;
+  std::vector<EntryKeys::Key> entry_keys_;  // the strings taken, without their ESC
   State state_ = State::ground;
   std::string sequence_;  // the pending escape sequence without its ESC
   bool overlong_ = false;

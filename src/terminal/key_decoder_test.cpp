@@ -507,5 +507,100 @@ TEST(KeyDecoderTest, MouseReportsComeInOrderWithKeys) {
   EXPECT_EQ(d.take_mouse(), mouse(Button::right, true, 5, 6));
 }
 
+// Key strings as terminals' entries in the terminal database have them, a
+// few of each; the names say whose.
+const EntryKeys LINUX_CONSOLE{
+    {{"\x1B[[A", SCAN_F1}, {"\x1B[[E", SCAN_F1 + 4}, {"\x1B[1~", SCAN_HOME}, {"\x1B[6~", SCAN_PAGE_DOWN}},
+    "\x1B[M"};
+const EntryKeys RXVT{{{"\x1B[7~", SCAN_HOME}, {"\x1B[8~", SCAN_END}, {"\x1B[11~", SCAN_F1}}, "\x1B[M"};
+// Its keys in application mode: the program leaves the keypad in normal mode.
+const EntryKeys SCREEN{{{"\x1BOA", SCAN_UP}, {"\x1BOP", SCAN_F1}, {"\x1B[1~", SCAN_HOME}}, "\x1B[M"};
+const EntryKeys SUN{
+    {{"\x1B[224z", SCAN_F1}, {"\x1B[214z", SCAN_HOME}, {"\x1B[247z", SCAN_INSERT}, {"\x7F", SCAN_DELETE}},
+    ""};
+// FreeBSD's console: no clicks, F1 where xterm's mouse reports start, F4
+// where xterm's F1 with modifiers is, Page Down where the Linux console's
+// keypad 5 is.
+const EntryKeys CONS25{
+    {{"\x1B[M", SCAN_F1}, {"\x1B[P", SCAN_F1 + 3}, {"\x1B[G", SCAN_PAGE_DOWN}, {"\x1B[A", SCAN_UP}}, ""};
+// Delete as ESC [ 9, which is no whole sequence.
+const EntryKeys MACH{{{"\x1BOT", SCAN_F1 + 4}, {"\x1B[@", SCAN_INSERT}, {"\x1B[9", SCAN_DELETE}}, ""};
+const EntryKeys VT100{{{"\x1BOx", SCAN_F10}, {"\x1BOP", SCAN_F1}}, ""};
+// ESC and a letter for the arrows (ESC written in octal, which a letter
+// does not continue), BS for Left.
+const EntryKeys VT52{{{"\033A", SCAN_UP}, {"\b", SCAN_LEFT}, {"\x1B?t", SCAN_F1 + 4}}, ""};
+// Made up: strings that would take the lone Escape, characters and the
+// mouse reports away, and one string for two keys.
+const EntryKeys CLASHING{{{"\x1B", SCAN_F1},
+                          {"a", SCAN_UP},
+                          {"a[A", SCAN_DOWN},
+                          {"\r", SCAN_DOWN},
+                          {"\x1B[<0;1;1M", SCAN_F1 + 1},
+                          {"\x1B[M", SCAN_F1 + 2},
+                          {"\x1B[224z", SCAN_F1 + 3},
+                          {"\x1B[224z", SCAN_F1 + 4}},
+                         "\x1B[M"};
+
+struct EntryCase {
+  const char* what;
+  const EntryKeys& entry;
+  std::string input;
+  Keys keys;
+  std::optional<MouseEvent> event = std::nullopt;
+};
+
+// The entry's strings are merged into the built-in table: its own keys
+// work, xterm's keys in both cursor modes still do, and no string takes
+// Escape, Alt, a character or a mouse report away.
+TEST(KeyDecoderTest, KeysOfTheTerminalsOwnEntry) {
+  const std::vector<EntryCase> cases = {
+      {"Linux console F1", LINUX_CONSOLE, "\x1B[[A", extended(SCAN_F1)},
+      {"Linux console F5", LINUX_CONSOLE, "\x1B[[E", extended(SCAN_F1 + 4)},
+      {"Linux console Page Down", LINUX_CONSOLE, "\x1B[6~", extended(SCAN_PAGE_DOWN)},
+      {"rxvt Home", RXVT, "\x1B[7~", extended(SCAN_HOME)},
+      {"rxvt End", RXVT, "\x1B[8~", extended(SCAN_END)},
+      {"rxvt F1", RXVT, "\x1B[11~", extended(SCAN_F1)},
+      {"screen Up in application mode", SCREEN, "\x1BOA", extended(SCAN_UP)},
+      {"screen Up in normal mode", SCREEN, "\x1B[A", extended(SCAN_UP)},
+      {"screen Home", SCREEN, "\x1B[1~", extended(SCAN_HOME)},
+      {"sun F1 and a letter", SUN, "\x1B[224zx", {0, SCAN_F1, 'x'}},
+      {"sun Home", SUN, "\x1B[214z", extended(SCAN_HOME)},
+      {"sun Insert", SUN, "\x1B[247z", extended(SCAN_INSERT)},
+      {"sun Delete as DEL is Backspace still", SUN, "\x7F", {KEY_BACKSPACE}},
+      {"cons25 F1 and keys, no mouse report", CONS25, "\x1B[M!!x", {0, SCAN_F1, '!', '!', 'x'}},
+      {"cons25 F4, not xterm's F1", CONS25, "\x1B[P", extended(SCAN_F1 + 3)},
+      {"xterm's Shift+F1 on cons25 still", CONS25, "\x1B[1;2P", extended(SCAN_F1)},
+      {"cons25 Page Down, not keypad 5", CONS25, "\x1B[G", extended(SCAN_PAGE_DOWN)},
+      {"cons25 Ctrl+Up, the modified form from the built-in table", CONS25, "\x1B[1;5A", extended(SCAN_UP)},
+      {"mach F5", MACH, "\x1BOT", extended(SCAN_F1 + 4)},
+      {"mach Insert", MACH, "\x1B[@", extended(SCAN_INSERT)},
+      {"mach Delete, no whole sequence, is not taken", MACH, "\x1B[9", extended(SCAN_UNKNOWN)},
+      {"vt100 F10", VT100, "\x1BOx", extended(SCAN_F10)},
+      {"vt100 F1", VT100, "\x1BOP", extended(SCAN_F1)},
+      {"vt52 Up is Alt+A still", VT52, "\033A", {KEY_ESCAPE, 'A'}},
+      {"vt52 Left is Backspace still", VT52, "\b", {KEY_BACKSPACE}},
+      {"vt52 F5 is Alt+? and t still", VT52, "\x1B?t", {KEY_ESCAPE, '?', 't'}},
+      {"a lone Escape stays Escape", CLASHING, "\x1B", {KEY_ESCAPE}},
+      {"Alt+x stays Alt+x", CLASHING, "\x1Bx", {KEY_ESCAPE, 'x'}},
+      {"a letter stays a letter", CLASHING, "a", {'a'}},
+      {"Up stays Up", CLASHING, "\x1B[A", extended(SCAN_UP)},
+      {"Enter stays Enter", CLASHING, "\r", {KEY_ENTER}},
+      {"the first of two keys keeps their string", CLASHING, "\x1B[224z", extended(SCAN_F1 + 3)},
+      {"an SGR report stays a report", CLASHING, "\x1B[<0;1;1M", {}, mouse(Button::left, true, 1, 1)},
+      {"an X10 report of an entry with clicks stays a report",
+       CLASHING,
+       "\x1B[M !!",
+       {},
+       mouse(Button::left, true, 1, 1)},
+  };
+  for (const EntryCase& c : cases) {
+    KeyDecoder d(true, c.entry);
+    feed_read(d, c.input, 0);
+    d.advance(1000);
+    EXPECT_EQ(drain(d), c.keys) << c.what;
+    EXPECT_EQ(d.take_mouse(), c.event) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vsw

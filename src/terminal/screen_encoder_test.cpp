@@ -460,6 +460,33 @@ TEST(ScreenEncoderTest, AnUnknownScreenIsClearedInTheBackgroundMostBlanksWant) {
   EXPECT_EQ(encode_frame(xterm(), screen, std::nullopt, state), first);
 }
 
+// A terminal without bce erases in its own colours, whatever the pen: the
+// clear of an unknown screen goes out in the default colours, and blanks
+// are written, never erased. libvterm erases in the pen's colour either
+// way, so only the bytes tell.
+TEST(ScreenEncoderTest, WithoutBackgroundEraseClearsInDefaultColoursAndErasesNothing) {
+  Screen screen = filled(0x17);
+  put(screen, 0, 1, "X", 0x1F);
+  Screen label = screen;
+  put(label, 5, 10, std::string(40, 'A'), 0x1F);
+  for (const bool bce : {true, false}) {
+    Capabilities caps = xterm();
+    caps.erase_in_background = bce;
+    TerminalState state;
+    const std::string first = encode_frame(caps, screen, std::nullopt, state);
+    encode_frame(caps, label, std::nullopt, state);
+    // The label goes: forty blanks where it stood.
+    const std::string blanks = encode_frame(caps, screen, std::nullopt, state);
+    if (bce) {
+      EXPECT_EQ(first, csi("0;97;44m") + csi("H") + csi("2J") + " X");
+      EXPECT_EQ(blanks, csi("11G") + csi("40X"));
+    } else {
+      EXPECT_EQ(first.rfind(csi("0m") + csi("H") + csi("2J"), 0), 0u) << first.substr(0, 40);
+      EXPECT_EQ(blanks, csi("11G") + " " + csi("39b"));
+    }
+  }
+}
+
 TEST(ScreenEncoderTest, TheBottomRightCellNeverScrolls) {
   struct Case {
     const char* what;

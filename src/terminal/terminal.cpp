@@ -120,7 +120,7 @@ bool colours_allowed() {
 Terminal::Terminal(bool mouse)
     : utf8_(locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))),
       tc_(terminfo::read(utf8_, colours_allowed())),
-      keys_(utf8_),
+      keys_(utf8_, tc_.keys),
       modes_(STDIN_FILENO) {
   open_ = true;
   const Capabilities& caps = tc_.screen;
@@ -456,7 +456,7 @@ void Terminal::wait_for_any_key() {
   const termios raw_modes = TerminalModes::raw_of(shell_modes);
   SignalPipe::own_modes(true);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-  KeyDecoder key(utf8_);
+  KeyDecoder key(utf8_, tc_.keys);
   // Signals that came while the command ran are answered before any wait.
   for (;;) {
     const SignalSet signals = signals_seen_;

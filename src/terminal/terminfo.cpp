@@ -15,6 +15,7 @@
 
 #include "cli/visible.h"
 #include "screen/cell_look.h"
+#include "screen/keys.h"
 
 namespace vsw {
 namespace {
@@ -83,6 +84,21 @@ struct Parameterised {
 };
 constexpr Parameterised PARAMETERISED[] = {
     {"cup", 2}, {"csr", 2}, {"rep", 2}, {"setaf", 1}, {"setab", 1}, {"setf", 1}, {"setb", 1},
+};
+
+// The keys whose strings the decoder takes from the entry, as the terminal
+// database names them.
+struct KeyString {
+  const char* name;
+  uint8_t scan;
+};
+constexpr KeyString KEY_STRINGS[] = {
+    {"kcuu1", SCAN_UP},     {"kcud1", SCAN_DOWN},   {"kcub1", SCAN_LEFT},  {"kcuf1", SCAN_RIGHT},
+    {"khome", SCAN_HOME},   {"kend", SCAN_END},     {"kpp", SCAN_PAGE_UP}, {"knp", SCAN_PAGE_DOWN},
+    {"kich1", SCAN_INSERT}, {"kdch1", SCAN_DELETE}, {"kf1", SCAN_F1},      {"kf2", SCAN_F1 + 1},
+    {"kf3", SCAN_F1 + 2},   {"kf4", SCAN_F1 + 3},   {"kf5", SCAN_F1 + 4},  {"kf6", SCAN_F1 + 5},
+    {"kf7", SCAN_F1 + 6},   {"kf8", SCAN_F1 + 7},   {"kf9", SCAN_F1 + 8},  {"kf10", SCAN_F10},
+    {"kf11", SCAN_F11},     {"kf12", SCAN_F12},
 };
 
 // The first string, of those expanded, that takes anything but its numbers; null when none does.
@@ -223,7 +239,10 @@ TerminalCapabilities read(bool utf8, bool colours_allowed) {
   tc.hide_cursor = text("civis");
   tc.show_cursor = text("cnorm");
   tc.keypad_off = text("rmkx");
-  tc.mouse = !raw("kmous").empty();
+  tc.keys.mouse = raw("kmous");
+  tc.mouse = !tc.keys.mouse.empty();
+  for (const auto& [name, scan] : KEY_STRINGS)
+    if (std::string bytes = raw(name); !bytes.empty()) tc.keys.keys.push_back({std::move(bytes), scan});
   tc.ecma48 = cup.starts_with("\x1b[");
   if (const std::string csr = raw("csr"); !csr.empty())
     tc.scroll_region = [csr](int top, int bottom) { return expand(csr, top, bottom); };

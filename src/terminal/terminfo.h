@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/key_decoder.h"
 #include "terminal/screen_encoder.h"
 
 namespace vsw {
@@ -25,6 +26,7 @@ struct TerminalCapabilities {
   std::string show_cursor;          // cnorm
   std::string keypad_off;           // rmkx: the cursor keys as the terminal sends them by default
   bool mouse = false;               // kmous: the terminal reports clicks when a program asks
+  EntryKeys keys;                   // what its keys send, for the key decoder
   bool ecma48 = false;              // cup is ECMA-48's, so SI selects the first character set
   std::function<std::string(int top, int bottom)> scroll_region;  // csr, 0-based rows
   int default_rows = -1;                                          // lines and cols: -1 when absent

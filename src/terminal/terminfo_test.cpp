@@ -1,5 +1,6 @@
 // Colour choice and parameter checks from made-up terminal entries, what a
-// failed load says, and the locale's character set from the variables' names.
+// failed load says, the key strings read from real entries, and the locale's
+// character set from the variables' names.
 #include "terminal/terminfo.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "screen/keys.h"
 #include "terminal/terminal_check.h"
 
 namespace vsw {
@@ -148,6 +152,35 @@ TEST(TakesOnlyNumbers, RefusesStringParametersAndParametersNotGiven) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(takes_only_numbers(c.capability, c.numbers), c.fine) << testing::PrintToString(c.capability);
+}
+
+// The keys' strings as the system's database has them, each with its key,
+// and the mouse's where the entry has one.
+TEST(TerminfoRead, KeyStringsOfTheEntry) {
+  struct Want {
+    const char* type;
+    std::string mouse;
+    std::vector<EntryKeys::Key> keys;  // among those read
+  };
+  const Want wants[] = {
+      {"cons25",
+       "",
+       {{"\x1B[M", SCAN_F1}, {"\x1B[X", SCAN_F12}, {"\x1B[G", SCAN_PAGE_DOWN}, {"\x1B[L", SCAN_INSERT}}},
+      {"xterm",
+       "\x1B[<",
+       {{"\x1BOA", SCAN_UP}, {"\x1BOH", SCAN_HOME}, {"\x1B[21~", SCAN_F10}, {"\x1B[23~", SCAN_F11}}},
+  };
+  for (const Want& want : wants) {
+    ASSERT_EQ(terminfo::load(want.type), "");
+    const EntryKeys read = terminfo::read(false, true).keys;
+    terminfo::unload();
+    EXPECT_EQ(read.mouse, want.mouse) << want.type;
+    for (const EntryKeys::Key& key : want.keys)
+      EXPECT_TRUE(std::ranges::any_of(
+          read.keys,
+          [&](const EntryKeys::Key& got) { return got.bytes == key.bytes && got.scan == key.scan; }))
+          << want.type << " key " << int{key.scan};
+  }
 }
 
 // A load that fails says what failed, not what the library guesses.

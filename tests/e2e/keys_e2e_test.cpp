@@ -170,6 +170,47 @@ TEST_P(Paste, CutAtEveryReadLosesNoKey) {
 
 INSTANTIATE_TEST_SUITE_P(OfDowns, Paste, ::testing::Values(900, 1201));
 
+// The terminal's own keys
+
+// A terminal whose F1 is not xterm's, and the bytes its F1 sends, as its
+// entry in the terminal database says.
+struct OwnF1 {
+  const char* term;
+  const char* f1;
+};
+
+void PrintTo(const OwnF1& own, std::ostream* out) { *out << own.term; }
+
+class OwnKeys : public ::testing::TestWithParam<OwnF1> {};
+
+TEST_P(OwnKeys, TheEntrysF1OpensTheHelpBox) {
+  Session s;
+  pty::Launch launch = s.launch();
+  launch.term = GetParam().term;
+  // Not every one of them shows the colours the model compares.
+  s.term().start(launch);
+  ASSERT_TRUE(s.shows_text("MAIN MENU"));
+  s.term().send_bytes(GetParam().f1);
+  ASSERT_TRUE(s.shows_text("Press any key to return.")) << "after " << hex_of(GetParam().f1);
+  s.term().type(U'x');
+  EXPECT_TRUE(s.term().wait_until(
+      [](const pty::PtyTerminal& t) { return row_containing(t, "Press any key to return.") == 0; }, WAIT,
+      "the box closed"));
+  EXPECT_TRUE(s.shows_text("MAIN MENU"));
+  EXPECT_TRUE(s.term().running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, OwnKeys,
+                         ::testing::Values(
+                             // The Linux console's, which the decoder knows of itself.
+                             OwnF1{"linux", "\x1B[[A"},
+                             // Sun's console numbers its function keys.
+                             OwnF1{"sun", "\x1B[224z"},
+                             // FreeBSD's console reports no clicks: CSI M is its F1, not a click
+                             // that swallows the next three bytes.
+                             OwnF1{"cons25", "\x1B[M"}),
+                         [](const auto& param) { return std::string(param.param.term); });
+
 // A sibling that outlives its shell
 
 // The process's pid, once `file` holds it.
