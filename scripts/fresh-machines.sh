@@ -52,7 +52,6 @@ not_run() {
 
 [[ $(id -u) -eq 0 ]] || not_run "needs root (debootstrap, chroot and mounts)"
 command -v debootstrap >/dev/null || not_run "debootstrap is not installed (apt-get install debootstrap)"
-command -v git >/dev/null || not_run "git is not installed"
 
 # The first archive of Debian's own packages in the machine's apt sources.
 mirror=${VSW_FRESH_MIRROR:-}
@@ -83,6 +82,17 @@ cleanup() {
   local status=$? pid target
   trap - EXIT INT TERM HUP
   for pid in "${pids[@]}"; do kill -- "$pid" 2>/dev/null || true; done
+  # Whatever still runs inside a system ends before its mounts go.
+  local signal round
+  for signal in TERM TERM TERM KILL; do
+    round=0
+    for pid in /proc/[0-9]*; do
+      [[ $(readlink "$pid/root" 2>/dev/null) == "$work/"* ]] || continue
+      kill -s "$signal" "${pid#/proc/}" 2>/dev/null && round=1
+    done
+    [[ $round -eq 1 ]] || break
+    sleep 1
+  done
   wait 2>/dev/null || true
   for target in $(findmnt -rn -o TARGET | grep -F "$work/" | sort -r); do
     umount "$target" 2>/dev/null || umount -l "$target" || true
@@ -99,8 +109,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# The tree as it is now, without builds: what git knows plus new files not ignored.
-(cd "$root" && git ls-files -z -co --exclude-standard | tar --null -T - -czf "$work/tree.tar.gz")
+# The tree as it is now, without builds: what git knows plus new files not
+# ignored, or, outside a git checkout, every file but the build folders.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z -co --exclude-standard | tar --null -T - -czf "$work/tree.tar.gz")
+else
+  tar -C "$root" --exclude='./build*' -czf "$work/tree.tar.gz" .
+fi
 
 # Drives the utility on a pseudo-terminal: SAVE, then EXIT. Each step waits
 # for the screen to show what it needs, with a timeout.
@@ -129,13 +144,17 @@ def wait_for(text, seconds=600):
             if not chunk:
                 sys.exit("the program ended while waiting for %r:\n%s" % (text, seen[-2000:].decode(errors="replace")))
             seen += chunk
-def press(keys):
+def forget():
     global seen
     seen = b""
+def press(keys):
+    forget()
     os.write(fd, keys)
 wait_for("EXIT")
 press(b"\x1bOB" * 6 + b"\r")            # down to SAVE, then Enter
 wait_for("Settings read from TEMP.FIL.")
+forget()
+wait_for("EXIT")                         # the menus are back once they are drawn again
 press(b"\x1bOB" + b"\r")                # the highlight goes on to EXIT, which asks
 wait_for("Do You Really Want")
 press(b"\r")
@@ -152,10 +171,11 @@ PY
 # One release, start to end; its output goes to its log.
 try_release() {
   local release=$1
+  step() { echo "== $release, $((SECONDS / 60)):$(printf %02d $((SECONDS % 60))): $*"; }
   local sys="$work/$release" user=tester
   local in_chroot=(chroot "$sys" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     LANG=C.UTF-8 HOME=/root)
-  echo "== $release: debootstrap --variant=minbase from $mirror"
+  step "debootstrap --variant=minbase from $mirror"
   debootstrap --variant=minbase "$release" "$sys" "$mirror" >"$work/$release.debootstrap.log" 2>&1 ||
     { tail -n 30 "$work/$release.debootstrap.log"; return 1; }
   mount -t proc proc "$sys/proc"
@@ -163,7 +183,7 @@ try_release() {
   mount --bind /dev/pts "$sys/dev/pts"
 
   if [[ -n $tarball ]]; then
-    echo "== $release: the tarball's programs, nothing installed"
+    step "the tarball's programs, nothing installed"
     mkdir "$sys/opt/static"
     tar -xzf "$tarball" -C "$sys/opt/static" --strip-components=1
     "${in_chroot[@]}" sh -ec 'cd /tmp && /opt/static/vswsetup --version && /opt/static/WRTSET.EXE --help >/dev/null &&
@@ -171,13 +191,13 @@ try_release() {
       [ "$status" -eq 1 ] && grep -q terminal err && echo "vswsetup without a terminal: status 1, as it should"'
   fi
 
-  echo "== $release: root, ./scripts/run.sh --version from a private folder"
+  step "root, ./scripts/run.sh --version from a private folder"
   mkdir -m 0700 "$sys/root/private"
   mkdir "$sys/root/private/vswsetup"
   tar -xzf "$work/tree.tar.gz" -C "$sys/root/private/vswsetup"
   "${in_chroot[@]}" sh -ec 'cd /root/private/vswsetup && ./scripts/run.sh --version'
 
-  echo "== $release: a new user, ./scripts/test.sh from a private folder"
+  step "a new user, ./scripts/test.sh from a private folder"
   "${in_chroot[@]}" useradd -m -s /bin/bash "$user"
   "${in_chroot[@]}" sh -ec "chmod 0700 /home/$user && mkdir /home/$user/vswsetup"
   tar -xzf "$work/tree.tar.gz" -C "$sys/home/$user/vswsetup"
@@ -191,21 +211,21 @@ try_release() {
   local line
   line=$(grep -A1 '^Missing packages. Install them as root with:$' <<<"$out" | sed -n '2s/^  //p')
   [[ $line == "su -c '"* ]] || { echo "$release: no su -c line printed for a user (no sudo here)"; return 1; }
-  echo "== $release: root runs the printed line: $line"
+  step "root runs the printed line: $line"
   "${in_chroot[@]}" sh -ec "$line"
-  echo "== $release: the user's ./scripts/test.sh"
+  step "the user's ./scripts/test.sh"
   "${as_user[@]}" sh -ec "cd /home/$user/vswsetup && ./scripts/test.sh"
 
-  echo "== $release: the user's ./scripts/run.sh, SAVE and EXIT, from the user's own folder"
+  step "the user's ./scripts/run.sh, SAVE and EXIT, from the user's own folder"
   cp "$work/save.py" "$sys/tmp/save.py"
   chmod 0644 "$sys/tmp/save.py"
   "${as_user[@]}" sh -ec "mkdir /home/$user/here && cd /home/$user/here &&
     python3 /tmp/save.py /home/$user/vswsetup/scripts/run.sh && test \$(wc -c <TEMP.FIL) -eq 35 &&
     /home/$user/vswsetup/build/bin/WRTSET.EXE TEMP.FIL | tail -n 1"
 
-  echo "== $release: root's ./scripts/test.sh from the private folder"
+  step "root's ./scripts/test.sh from the private folder"
   "${in_chroot[@]}" sh -ec 'cd /root/private/vswsetup && ./scripts/test.sh'
-  echo "== $release: PASSED"
+  step "PASSED"
 }
 
 # Each release gets its share of the processors; nproc inside follows it.

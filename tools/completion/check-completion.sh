@@ -6,7 +6,7 @@ set -euo pipefail
 dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-touch "$work/TEMP.FIL" "$work/other.fil"
+touch "$work/TEMP.FIL" "$work/other.fil" "$work/with space.fil"
 
 # complete PROGRAM WORD...: what the program's completion offers for the last word.
 complete_words() {
@@ -41,7 +41,8 @@ expect '-- --help --mouse --no-mouse --version -h ' vswsetup -
 expect '--no-mouse ' vswsetup --no
 expect '--version ' vswsetup --v
 expect 'TEMP.FIL ' vswsetup T
-expect 'TEMP.FIL other.fil ' vswsetup --no-mouse ''
+expect 'TEMP.FIL other.fil with space.fil ' vswsetup --no-mouse ''
+expect 'with space.fil ' WRTSET.EXE w
 expect '--json ' WRTSET.EXE --j
 expect '-- --help --json --version -h ' WRTSET.EXE -
 expect 'TEMP.FIL ' WRTSET.EXE --json T
