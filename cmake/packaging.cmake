@@ -64,14 +64,17 @@ vsw_gzip(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${vsw_docs}/changelog.gz)
 vsw_gzip(${vsw_docs}/changelog.Debian ${vsw_docs}/changelog.Debian.gz)
 vsw_gzip(${CMAKE_SOURCE_DIR}/README.md ${vsw_docs}/README.md.gz)
 add_custom_target(vsw_install_files ALL DEPENDS ${vsw_compressed} ${vsw_docs}/copyright)
-install(FILES ${vsw_docs}/copyright ${vsw_docs}/changelog.gz ${vsw_docs}/changelog.Debian.gz
-              ${vsw_docs}/README.md.gz
+install(FILES ${vsw_docs}/copyright ${vsw_docs}/changelog.gz ${vsw_docs}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The package has never been uploaded to Debian's archive, so its first
-# changelog entry closes no request for packaging: lintian is told so.
-install(FILES ${CMAKE_SOURCE_DIR}/tools/package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME vswsetup)
+# What only the distribution's package holds. It has never been uploaded
+# to Debian's archive, so its first changelog entry closes no request for
+# packaging: lintian is told so.
+if(VSW_SYSTEM_LIBS)
+  install(FILES ${vsw_docs}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/package/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vswsetup)
+endif()
 
 # Bash completion, one file per program in tools/completion, where
 # bash-completion looks for it.

@@ -4,10 +4,11 @@
 # into a temporary folder, gets this tree (the files git knows, as they are
 # now), and then, in order:
 #   - the static programs of the tarball, given one, run before anything is installed;
-#   - root runs ./scripts/run.sh --version from a clone in a private folder (it installs
-#     what building needs);
-#   - a new user runs ./scripts/test.sh from a clone in a private folder of their own: it
-#     prints one install line, which root runs; then the user's ./scripts/test.sh passes;
+#   - root runs ./scripts/run.sh --version from a clone in a private folder, with the
+#     package lists emptied (it fetches them and installs what building needs);
+#   - a new user runs ./scripts/test.sh from a clone in a private folder of their own, with
+#     the lists emptied again: it prints one install line, which root runs; then the user's
+#     ./scripts/test.sh passes;
 #   - the user's ./scripts/run.sh starts the utility in the user's folder on a
 #     pseudo-terminal, and SAVE writes TEMP.FIL there and runs the WRTSET.EXE built beside it;
 #   - root's ./scripts/test.sh passes from its private clone.
@@ -191,13 +192,16 @@ try_release() {
       [ "$status" -eq 1 ] && grep -q terminal err && echo "vswsetup without a terminal: status 1, as it should"'
   fi
 
-  step "root, ./scripts/run.sh --version from a private folder"
+  # Package lists as a container image has them, empty: the scripts fetch them.
+  find "$sys/var/lib/apt/lists" -maxdepth 1 -type f -delete
+  step "root, ./scripts/run.sh --version from a private folder, with empty package lists"
   mkdir -m 0700 "$sys/root/private"
   mkdir "$sys/root/private/vswsetup"
   tar -xzf "$work/tree.tar.gz" -C "$sys/root/private/vswsetup"
   "${in_chroot[@]}" sh -ec 'cd /root/private/vswsetup && ./scripts/run.sh --version'
 
-  step "a new user, ./scripts/test.sh from a private folder"
+  find "$sys/var/lib/apt/lists" -maxdepth 1 -type f -delete
+  step "a new user, ./scripts/test.sh from a private folder, with empty package lists"
   "${in_chroot[@]}" useradd -m -s /bin/bash "$user"
   "${in_chroot[@]}" sh -ec "chmod 0700 /home/$user && mkdir /home/$user/vswsetup"
   tar -xzf "$work/tree.tar.gz" -C "$sys/home/$user/vswsetup"

@@ -70,10 +70,11 @@ done
 
 # lintian has the last word: no error and no warning, pedantic tags shown.
 # The info tags that remain are explained in the README.
-lintian_out=$(lintian --pedantic --display-info "$deb" 2>&1) || true
+# (Its note that it runs as root is left out.)
+lintian_out=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v '^running with root privileges') || true
 if [[ -n $lintian_out ]]; then
   echo "check-deb: lintian --pedantic says:"
-  grep -v "^running with root privileges" <<<"$lintian_out" | sed "s/^/  /" || true
+  sed 's/^/  /' <<<"$lintian_out"
 fi
 if grep -qE '^[EW]: ' <<<"$lintian_out"; then
   fail "lintian reports errors or warnings on the package"
