@@ -32,7 +32,8 @@ clang_version() {
   if command -v clang >/dev/null; then
     clang -dumpversion | cut -d. -f1
   else
-    apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1
+    # Nothing, without failing, while the lists do not know clang.
+    { apt-cache depends clang 2>/dev/null || true; } | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1
   fi
 }
 
