@@ -66,7 +66,8 @@ if [[ $(id -u) -ne 0 ]]; then
   # the clang that the same line installs.
   line="apt-get update && apt-get install -y --no-install-recommends ${names[*]}"
   if [[ " ${unknown[*]} " == *%CLANG%* ]]; then
-    line+=" clang && apt-get install -y --no-install-recommends libclang-rt-\$(clang -dumpversion | cut -d. -f1)-dev"
+    [[ " ${names[*]} " == *" clang "* ]] || line+=" clang"
+    line+=" && apt-get install -y --no-install-recommends libclang-rt-\$(clang -dumpversion | cut -d. -f1)-dev"
   fi
   echo "Missing packages. Install them as root with:" >&2
   if command -v sudo >/dev/null; then
