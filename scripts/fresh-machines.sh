@@ -232,19 +232,23 @@ try_release() {
   step "PASSED"
 }
 
-# Each release gets its share of the processors; nproc inside follows it.
-cpus=$(nproc)
-share=$(((cpus + ${#releases[@]} - 1) / ${#releases[@]}))
+# Each release gets its share of the processors this may use; nproc inside follows it.
+cpus=()
+IFS=, read -ra ranges <<<"$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+for range in "${ranges[@]}"; do
+  for ((cpu = ${range%-*}; cpu <= ${range#*-}; cpu++)); do cpus+=("$cpu"); done
+done
+share=$(((${#cpus[@]} + ${#releases[@]} - 1) / ${#releases[@]}))
 [[ -z ${VSW_FRESH_JOBS:-} ]] || share=$VSW_FRESH_JOBS
 start=$SECONDS
 i=0
 for release in "${releases[@]}"; do
-  first=$(((i * share) % cpus))
-  last=$((first + share - 1 < cpus ? first + share - 1 : cpus - 1))
+  mine=()
+  for ((k = 0; k < share; k++)); do mine+=("${cpus[$(((i * share + k) % ${#cpus[@]}))]}"); done
   (
     trap - EXIT INT TERM HUP
     set -e
-    taskset -c "$first-$last" bash -c "set -euo pipefail; $(declare -f try_release); $(declare -p work mirror tarball); try_release $release" \
+    taskset -c "$(IFS=,; echo "${mine[*]}")" bash -c "set -euo pipefail; $(declare -f try_release); $(declare -p work mirror tarball); try_release $release" \
       >"$work/$release.log" 2>&1
   ) &
   pids+=($!)
