@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the benchmarks: the utility on a
 # pseudo-terminal beside dialog and whiptail (installed here when run as
-# root) and beside the floors (bench/floor_program.c, the byte-minimal
+# root, unless --no-peers leaves them out) and beside the floors (bench/floor_program.c, the byte-minimal
 # encoding), then the in-process model benchmark. Arguments go to the
 # terminal benchmark (--starts N, --presses N, --program PATH, --dump,
 # --no-peers, --help); --program measures another build of the utility.
@@ -11,7 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-release"
 
 "$root/scripts/install-deps.sh" --test
-wanted=(dialog whiptail libbenchmark-dev)
+# The peers only when they are measured.
+wanted=(libbenchmark-dev)
+peers=(dialog whiptail)
+for arg in "$@"; do
+  [[ $arg != --no-peers ]] || peers=()
+done
+wanted+=("${peers[@]}")
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,7 +29,9 @@ if [[ ${#missing[@]} -gt 0 ]]; then
       { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; } ||
       echo "bench: could not install ${missing[*]}; what needs them is left out" >&2
   else
-    echo "bench: not installed: ${missing[*]} (sudo apt-get install -y ${missing[*]}); what needs them is left out" >&2
+    install="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    if command -v sudo >/dev/null; then install="sudo sh -c '$install'"; else install="su -c '$install'"; fi
+    echo "bench: not installed: ${missing[*]}; what needs them is left out. Install them with: $install" >&2
   fi
 fi
 

@@ -88,10 +88,13 @@ PtyTerminal::PtyTerminal(int columns, int rows) : columns_(columns), rows_(rows)
   vterm_output_set_callback(vt_, &PtyTerminal::on_output, this);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks CALLBACKS = {
-      nullptr, nullptr, nullptr, &PtyTerminal::on_settermprop, &PtyTerminal::on_bell,
-      nullptr, nullptr, nullptr,
-  };
+  // Set by name on a zeroed struct: libvterm releases add members (sb_clear in 0.3.3).
+  static const VTermScreenCallbacks CALLBACKS = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &PtyTerminal::on_settermprop;
+    callbacks.bell = &PtyTerminal::on_bell;
+    return callbacks;
+  }();
   vterm_screen_set_callbacks(screen_, &CALLBACKS, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
