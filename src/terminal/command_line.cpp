@@ -1,5 +1,6 @@
 #include "terminal/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -43,8 +44,9 @@ constexpr cli::Flag FLAGS[] = {{"no-mouse"}, {"mouse"}};
 
 // Help and version go to standard output; a failed write is status 1.
 int put(const std::string& text) {
+  errno = 0;
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fputs("vswsetup: standard output could not be written\n", stderr);
+  std::fputs(cli::output_error_text(PROGRAM, errno).c_str(), stderr);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 # Usage: sh cli_test.sh good|bad PATH-TO-WRTSET.EXE [PATH-TO-PYTHON3]
 #        sh cli_test.sh statuses PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP MAN-FOLDER
 #        sh cli_test.sh counts PATH-TO-WRTSET.EXE SOURCE-FOLDER
+#        sh cli_test.sh output PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP PATH-TO-VSWCTL
 set -u
 check=$1
 wrtset=$2
@@ -152,6 +153,47 @@ counts)
       fail "$doc gives another count of settings: $(cat other | tr '\n' ' ')"
     fi
   done
+  ;;
+output)
+  # Every program's help fits an 80-column terminal, and standard output
+  # that refuses a write (a full disk, a file size limit) is reported, not
+  # a silent end.
+  vswsetup=$3
+  vswctl=$4
+  printf "$defaults" >TEMP.FIL
+  for line in "$wrtset --help" "$vswsetup --help" "$vswctl --help" "$vswctl set --help"; do
+    # shellcheck disable=SC2086 # the words of the line are the command's
+    $line >out 2>err || fail "$line: status $?"
+    awk -v line="$line" 'length > 79 { print line ": line " NR " is " length " columns: " $0; bad = 1 }
+      END { exit bad }' out >&2 || fail "$line: a line wider than 79 columns"
+  done
+  command -v prlimit >/dev/null || fail "no prlimit (util-linux) to set a file size limit"
+  # program | the arguments, which print more than 10 bytes
+  table="WRTSET.EXE|$wrtset|
+WRTSET.EXE|$wrtset|--json
+WRTSET.EXE|$wrtset|--help
+vswsetup|$vswsetup|--help
+vswsetup|$vswsetup|--version
+vswctl|$vswctl|export
+vswctl|$vswctl|show
+vswctl|$vswctl|--help"
+  echo "$table" | while IFS='|' read -r name binary arg; do
+    for target in limit full; do
+      rm -f out err status
+      # Standard error goes through a pipe, which no file size limit holds.
+      if [ $target = limit ]; then
+        { prlimit --fsize=10 "$binary" $arg >out 2>&3; echo $? >status; } 3>&1 | cat >err
+        reason="File too large"
+      else
+        { "$binary" $arg >/dev/full 2>&3; echo $? >status; } 3>&1 | cat >err
+        reason="No space left on device"
+      fi
+      got=$(cat status)
+      [ "$got" = 1 ] || fail "$name $arg, $target: status $got, not 1"
+      [ "$(cat err)" = "$name: standard output could not be written: $reason" ] ||
+        fail "$name $arg, $target: wrong message"
+    done
+  done || exit 1
   ;;
 *)
   fail "unknown check '$check'"
