@@ -125,7 +125,9 @@ Scan scan(std::vector<char*> line, std::span<const Flag> flags, bool stop_at_ope
       // short one, maybe inside a bundle, is named by optopt.
       const char* passed = optind > previous ? argv[optind - 1] : "";
       const bool is_long = std::strncmp(passed, "--", 2) == 0;
-      if (code == ':') {
+      // A value given to a flag is '?' to glibc and ':' to the BSD getopt
+      // (mingw-w64's), which a missing argument never is: it has no '='.
+      if (code == ':' && !(is_long && std::strchr(passed, '=') != nullptr)) {
         std::string name = "-" + std::string(1, static_cast<char>(optopt));
         if (is_long) {
           const std::vector<std::string_view> found = matches(std::string_view(passed).substr(2), options);
