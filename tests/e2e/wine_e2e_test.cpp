@@ -527,9 +527,9 @@ TEST(WineFiles, VswctlSetsAndGetsUnderANameOutsideTheAnsiCodePage) {
   // file's name as it is.
   Session reader;
   pty::Launch get = wine_launch(reader, WINDOWS_PROGRAMS / "vswctl.exe");
-  get.argv.insert(get.argv.end(), {"show", (s.work() / cyrillic).string()});
+  get.argv.insert(get.argv.end(), {"get", "emulation", (s.work() / cyrillic).string()});
   reader.term().start(get);
-  EXPECT_TRUE(reader.shows_text("emulation      IBM"));
+  EXPECT_TRUE(reader.shows_text("IBM"));
   Session missing;
   pty::Launch none = wine_launch(missing, WINDOWS_PROGRAMS / "vswctl.exe");
   none.argv.insert(none.argv.end(), {"get", "emulation", "\xd0\xbd\xd0\xb5\xd1\x82.fil"});  // нет.fil
