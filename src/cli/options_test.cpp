@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,76 @@ TEST(Options, NamesWhatIsWrongOnOneLine) {
   }
 }
 
+// A program of commands, as vswctl is: the command word first, then its own
+// options among its operands; help, version and "--" as for the others.
+constexpr Flag FILE_FLAGS[] = {{"file", 'f', "FILE"}};
+constexpr Flag EXPORT_FLAGS[] = {{"changed", 'c'}, {"json", 'j'}};
+constexpr Command COMMANDS[] = {{"set", FILE_FLAGS}, {"export", EXPORT_FLAGS}, {"get"}};
+constexpr Program COMMAND_PROGRAM = {"CTL", {}, COMMANDS};
+
+TEST(Options, ReadsACommandAndItsOwnOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    Action action;
+    const char* command;                // for run
+    std::vector<bool> given;            // for run
+    std::vector<std::string> values;    // for run
+    std::vector<std::string> operands;  // for run; for usage_error, the error alone
+  };
+  const Case cases[] = {
+      {{"set", "a=1", "--file", "T.FIL", "b=2"}, Action::run, "set", {true}, {"T.FIL"}, {"a=1", "b=2"}},
+      {{"set", "-fT.FIL", "a=1"}, Action::run, "set", {true}, {"T.FIL"}, {"a=1"}},
+      {{"set", "--fi=T.FIL"}, Action::run, "set", {true}, {"T.FIL"}, {}},
+      {{"export", "--c", "-j", "A"}, Action::run, "export", {true, true}, {"", ""}, {"A"}},
+      {{"export", "-cj"}, Action::run, "export", {true, true}, {"", ""}, {}},
+      {{"--", "get", "--json"}, Action::run, "get", {}, {}, {"--json"}},  // -- ends the options
+      {{"get", "--", "-x", ""}, Action::run, "get", {}, {}, {"-x", ""}},  // empty operands are the program's
+      {{"--he"}, Action::help, nullptr, {}, {}, {}},
+      {{"--bogus", "--help"}, Action::help, nullptr, {}, {}, {}},  // help wins anywhere
+      {{"bogus", "-x", "-h"}, Action::help, nullptr, {}, {}, {}},
+      {{"set", "--json", "a=1", "--help"}, Action::help, nullptr, {}, {}, {}},
+      {{"--vers"}, Action::version, nullptr, {}, {}, {}},
+      {{"set", "a=1", "--version"}, Action::version, nullptr, {}, {}, {}},
+      {{"bogus", "--version"}, Action::version, nullptr, {}, {}, {}},
+      {{}, Action::usage_error, nullptr, {}, {}, {"a COMMAND is needed"}},
+      {{"bogus", "--json"}, Action::usage_error, nullptr, {}, {}, {"unknown command 'bogus'"}},
+      {{"--", "--help"}, Action::usage_error, nullptr, {}, {}, {"unknown command '--help'"}},
+      {{"Set"}, Action::usage_error, nullptr, {}, {}, {"unknown command 'Set'"}},
+      {{"--json", "export"}, Action::usage_error, nullptr, {}, {}, {"unknown option '--json'"}},
+      {{"get", "--json"}, Action::usage_error, nullptr, {}, {}, {"unknown option '--json' for get"}},
+      {{"export", "-cx"}, Action::usage_error, nullptr, {}, {}, {"unknown option '-x' for export"}},
+      {{"export", "--json=1"}, Action::usage_error, nullptr, {}, {}, {"option '--json' takes no argument"}},
+      {{"set", "--fi"}, Action::usage_error, nullptr, {}, {}, {"option '--file' needs an argument"}},
+      {{"set", "-f"}, Action::usage_error, nullptr, {}, {}, {"option '-f' needs an argument"}},
+      {{"set", "--file", "", "a=1"}, Action::usage_error, nullptr, {}, {}, {"the FILE name is empty"}},
+      {{"set", "--bogus", "--version"},
+       Action::usage_error,
+       nullptr,
+       {},
+       {},
+       {"unknown option '--bogus' for set"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.words) trace += "'" + w + "' ";
+    SCOPED_TRACE(trace);
+    std::vector<std::string> words = c.words;
+    std::vector<char*> argv{const_cast<char*>("CTL")};
+    for (std::string& w : words) argv.push_back(w.data());
+    const Parsed p = parse(COMMAND_PROGRAM, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(p.action, c.action) << p.error;
+    if (c.action == Action::usage_error) {
+      EXPECT_EQ(p.error, c.operands.at(0));
+    } else if (c.action == Action::run) {
+      ASSERT_NE(p.command, nullptr);
+      EXPECT_STREQ(p.command->name, c.command);
+      EXPECT_EQ(p.given, c.given);
+      EXPECT_EQ(p.values, c.values);
+      EXPECT_EQ(p.operands, c.operands);
+    }
+  }
+}
+
 TEST(Options, MessagesHaveOneForm) {
   EXPECT_EQ(usage_error_text("WRTSET.EXE", "unknown option '-x'"),
             "WRTSET.EXE: unknown option '-x'\nTry 'WRTSET.EXE --help' for more information.\n");
@@ -111,6 +182,9 @@ TEST(Options, MessagesHaveOneForm) {
   EXPECT_NE(version.find("\nLicense: MIT"), std::string::npos) << version;
   EXPECT_NE(version.find("the vswsetup authors"), std::string::npos) << version;
   EXPECT_TRUE(version_text("vswsetup").starts_with("vswsetup 1.")) << version_text("vswsetup");
+  EXPECT_EQ(output_error_text("vswctl", EFBIG),
+            "vswctl: standard output could not be written: File too large\n");
+  EXPECT_EQ(output_error_text("vswctl", 0), "vswctl: standard output could not be written\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "terminal/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -14,8 +15,9 @@ constexpr const char* PROGRAM = "vswsetup";
 constexpr const char* USAGE =
     "Usage: vswsetup [--mouse | --no-mouse] [FILE]\n"
     "Sets up the VSW settings of the printer, full-screen on this terminal.\n"
-    "With FILE (a TEMP.FIL from an earlier SAVE, or a copy of one), every\n"
-    "setting starts as FILE holds it; without it, from the defaults.\n"
+    "With FILE (a TEMP.FIL from an earlier SAVE or a copy of one, or a settings\n"
+    "text or JSON that vswctl export writes), every setting starts as FILE holds\n"
+    "it; without it, from the defaults.\n"
     "\n"
     "      --mouse     clicks even inside GNU screen, where they are off by default\n"
     "      --no-mouse  leave the mouse to the terminal (no clicks, no wheel)\n"
@@ -25,7 +27,8 @@ constexpr const char* USAGE =
     "\n"
     "Keys: Up and Down move the highlight, Enter or Right opens a menu,\n"
     "Left closes it and takes the highlighted value, F1 explains the\n"
-    "highlighted item; EXIT asks before it ends. A click chooses an item\n"
+    "highlighted item, F2 lists every setting and marks those that differ from\n"
+    "the defaults; EXIT asks before it ends. A click chooses an item\n"
     "and the wheel moves the highlight, in a terminal that reports clicks\n"
     "and in a Windows console.\n"
     "SAVE writes the 27 settings (32 bytes of a 35-byte record) to TEMP.FIL\n"
@@ -43,8 +46,9 @@ constexpr cli::Flag FLAGS[] = {{"no-mouse"}, {"mouse"}};
 
 // Help and version go to standard output; a failed write is status 1.
 int put(const std::string& text) {
+  errno = 0;
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fputs("vswsetup: standard output could not be written\n", stderr);
+  std::fputs(cli::output_error_text(PROGRAM, errno).c_str(), stderr);
   return 1;
 }
 

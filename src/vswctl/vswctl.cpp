@@ -1,14 +1,15 @@
 #include "vswctl/vswctl.h"
 
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
+#include "cli/options.h"
 #include "cli/visible.h"
 #include "record/json_format.h"
 #include "record/names.h"
@@ -16,10 +17,6 @@
 #include "record/settings_file.h"
 #include "record/text_format.h"
 #include "settings/settings_record.h"
-
-#ifndef VSW_VERSION
-#define VSW_VERSION "unknown"
-#endif
 
 namespace vsw::ctl {
 namespace {
@@ -29,25 +26,36 @@ using record::Value;
 
 constexpr const char* USAGE =
     "Usage: vswctl COMMAND [OPTION]... [ARGUMENT]...\n"
-    "Sets, reads, exports, imports and compares the printer's VSW settings by name,\n"
-    "without the menus of vswsetup. FILE is a settings record as SAVE writes it\n"
-    "(TEMP.FIL in the current folder when none is given); where a command reads\n"
-    "one, a settings text or JSON as export writes them does as well.\n"
+    "Sets, reads, exports, imports and compares the printer's VSW settings by\n"
+    "name, without the menus of vswsetup. FILE is a settings record as SAVE\n"
+    "writes it (TEMP.FIL in the current folder when none is given); where a\n"
+    "command reads one, a settings text or JSON as export writes them does too.\n"
     "\n"
     "Commands:\n"
-    "  show [--json] [FILE]               every setting of FILE by name and value\n"
-    "  get NAME [FILE]                    one setting's value, alone on its line\n"
-    "  set [--file FILE] NAME=VALUE...    sets all the settings given, or none;\n"
-    "                                     FILE is made from the defaults if missing\n"
-    "  export [--changed] [--json] [FILE] the settings as text that import reads;\n"
-    "                                     --changed: only those not at their default\n"
-    "  import [--file FILE] [TEXT|-]      writes FILE from a text, JSON or record (standard\n"
-    "                                     input for - or none); what it does not name\n"
-    "                                     takes its default\n"
-    "  diff A B                           the settings that differ between A and B\n"
-    "  defaults [--file FILE]             writes FILE with every setting at its default\n"
-    "  names                              every setting's name, for completion\n"
-    "  values NAME                        a setting's values, one a line\n"
+    "  show [--json] [FILE]        every setting of FILE by name and value\n"
+    "  get NAME [FILE]             one setting's value, alone on its line\n"
+    "  set [--file FILE] NAME=VALUE...\n"
+    "                              sets all the settings given, or none; FILE is\n"
+    "                              made from the defaults if it is missing\n"
+    "  export [--changed] [--json] [FILE]\n"
+    "                              the settings as text that import reads;\n"
+    "                              --changed: only those not at their default\n"
+    "  import [--file FILE] [TEXT|-]\n"
+    "                              writes FILE from a text, JSON or record\n"
+    "                              (standard input for - or none); what it does\n"
+    "                              not name takes its default\n"
+    "  diff A B                    the settings that differ between A and B\n"
+    "  defaults [--file FILE]      writes FILE with every setting at its default\n"
+    "  names                       every setting's name, for completion\n"
+    "  values NAME                 a setting's values, one a line\n"
+    "\n"
+    "  -f, --file FILE  the record to write, instead of TEMP.FIL\n"
+    "  -j, --json       JSON instead of text\n"
+    "  -c, --changed    only the settings that differ from the defaults\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and the licence and exit\n"
+    "Long options may be shortened while they stay unambiguous; -- ends the\n"
+    "options.\n"
     "\n"
     "Names are the record's field names (line_spacing) or the menu labels\n"
     "(\"LINE SPACING\"); values are the menu labels (\"8 LPI\"). Case, blanks, dots,\n"
@@ -85,9 +93,11 @@ class Context {
     return fail(where + ": " + p.message, status);
   }
   int print(const std::string& text) {
+    errno = 0;  // what the failed write leaves is the reason
     out_ << text << std::flush;
-    if (!out_) return fail("the output could not be written");
-    return DONE;
+    if (out_) return DONE;
+    err_ << cli::output_error_text(PROGRAM, errno) << std::flush;
+    return BAD_DATA;
   }
   std::istream& in() { return in_; }
 
@@ -97,80 +107,13 @@ class Context {
   std::ostream& err_;
 };
 
-// A command's own options and its operands, parsed with getopt_long.
+// A command's own options and its operands, as cli::parse read them.
 struct Parsed {
   std::optional<std::string> file;
   bool json = false;
   bool changed = false;
   std::vector<std::string> operands;
 };
-
-enum Option : int { FILE_OPTION = 'f', JSON_OPTION = 'j', CHANGED_OPTION = 'c', HELP_OPTION = 'h' };
-
-constexpr option ALL_OPTIONS[] = {{"file", required_argument, nullptr, FILE_OPTION},
-                                  {"json", no_argument, nullptr, JSON_OPTION},
-                                  {"changed", no_argument, nullptr, CHANGED_OPTION},
-                                  {"help", no_argument, nullptr, HELP_OPTION}};
-
-// Parses `args` (the command first) with the options whose letters are in
-// `allowed`, and --help; options and operands may come in any order. Returns
-// a usage message on a bad one.
-std::optional<std::string> parse_options(const std::vector<std::string>& args, std::string_view allowed,
-                                         Parsed& parsed, bool& help) {
-  std::vector<std::string> copy(args);
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<option> longs;
-  std::string shorts = ":";  // a missing argument is told from an unknown option
-  for (const option& o : ALL_OPTIONS)
-    if (o.val == HELP_OPTION || allowed.find(static_cast<char>(o.val)) != std::string_view::npos) {
-      longs.push_back(o);
-      shorts += static_cast<char>(o.val);
-      if (o.has_arg == required_argument) shorts += ':';
-    }
-  longs.push_back({nullptr, 0, nullptr, 0});
-  // A fresh scan each time, since getopt keeps its place in globals, and
-  // its own messages off: ours name the command.
-  optind = 0;
-  opterr = 0;
-  const int argc = static_cast<int>(copy.size());
-  for (int c; (c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1;) {
-    const std::string given = optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
-    switch (c) {
-      case FILE_OPTION:
-        parsed.file = optarg;
-        break;
-      case JSON_OPTION:
-        parsed.json = true;
-        break;
-      case CHANGED_OPTION:
-        parsed.changed = true;
-        break;
-      case HELP_OPTION:
-        help = true;
-        return std::nullopt;
-      default: {
-        // Both C libraries' ways: glibc says '?' for "--json=x", others ':'.
-        const std::string name = given.substr(0, given.find('='));
-        const bool known = std::any_of(longs.begin(), longs.end(), [&](const option& o) {
-          return o.name != nullptr && name == std::string("--") + o.name;
-        });
-        if (known && name.size() < given.size()) return "option '" + name + "' takes no argument";
-        if (c == ':') return "option '" + given + "' needs an argument";
-        if (!given.starts_with("--"))
-          return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "' for " + args[0];
-        return "unknown option '" + name + "' for " + args[0];
-      }
-    }
-  }
-  // The operands, which getopt has moved behind the options.
-  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<size_t>(i)]);
-  if (parsed.file && parsed.file->empty()) return std::string("the FILE name is empty");
-  for (const std::string& o : parsed.operands)
-    if (o.empty()) return std::string("an empty argument where a name or file was expected");
-  return std::nullopt;
-}
 
 // The settings `file` holds: a record, a settings text or JSON.
 std::optional<Failure> load(const std::string& file, SettingsRecord& out) {
@@ -333,36 +276,93 @@ int values(Context& ctx, const Parsed& p) {
   return ctx.print(text);
 }
 
-struct Command {
-  const char* name;
-  const char* options;  // of FILE_OPTION, JSON_OPTION, CHANGED_OPTION
-  int (*run)(Context&, const Parsed&);
+// Each command's options, by the letters of their short forms.
+constexpr cli::Flag FILE_FLAGS[] = {{"file", 'f', "FILE"}};
+constexpr cli::Flag SHOW_FLAGS[] = {{"json", 'j'}};
+constexpr cli::Flag EXPORT_FLAGS[] = {{"changed", 'c'}, {"json", 'j'}};
+
+constexpr cli::Command COMMANDS[] = {
+    {"show", SHOW_FLAGS},
+    {"get"},
+    {"set", FILE_FLAGS},
+    {"export", EXPORT_FLAGS},
+    {"import", FILE_FLAGS},
+    {"diff"},
+    {"defaults", FILE_FLAGS},
+    {"names"},
+    {"values"},
 };
 
-constexpr Command COMMANDS[] = {
-    {"show", "j", show},         {"get", "", get},        {"set", "f", set},
-    {"export", "jc", export_},   {"import", "f", import}, {"diff", "", diff},
-    {"defaults", "f", defaults}, {"names", "", names},    {"values", "", values},
+// What runs each command, in the order of COMMANDS, and what its operands
+// are, in turn, the last one repeated: N a NAME, F a file, P a NAME=VALUE
+// pair (which set itself checks).
+struct Runner {
+  int (*run)(Context&, const Parsed&);
+  const char* operands;
 };
+constexpr Runner RUNNERS[] = {{show, "F"}, {get, "NF"},     {set, "P"},   {export_, "F"}, {import, "F"},
+                              {diff, "F"}, {defaults, "F"}, {names, "F"}, {values, "N"}};
+static_assert(std::size(RUNNERS) == std::size(COMMANDS));
+
+// An empty operand where a NAME or a file is wanted, said as the other
+// programs say it; nullptr when there is none.
+const char* empty_operand(const Runner& runner, const std::vector<std::string>& operands) {
+  const std::string_view kinds = runner.operands;
+  for (size_t i = 0; i < operands.size(); ++i) {
+    if (!operands[i].empty()) continue;
+    switch (kinds[std::min(i, kinds.size() - 1)]) {
+      case 'N':
+        return "the NAME is empty";
+      case 'F':
+        return "the FILE name is empty";
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   Context ctx(in, out, err);
-  if (args.empty()) return ctx.usage_error("a COMMAND is needed");
-  const std::string& first = args[0];
-  if (first == "--help" || first == "-h") return ctx.print(USAGE);
-  if (first == "--version") return ctx.print(std::string(PROGRAM) + " " + VSW_VERSION + "\n");
-  for (const Command& c : COMMANDS) {
-    if (first != c.name) continue;
-    Parsed parsed;
-    bool help = false;
-    if (const auto problem = parse_options(args, c.options, parsed, help)) return ctx.usage_error(*problem);
-    if (help) return ctx.print(USAGE);
-    return c.run(ctx, parsed);
+  std::vector<std::string> words = args;
+  std::vector<char*> argv{const_cast<char*>(PROGRAM)};
+  for (std::string& w : words) argv.push_back(w.data());
+  const cli::Parsed line = cli::parse({.name = PROGRAM, .flags = {}, .commands = COMMANDS},
+                                      static_cast<int>(argv.size()), argv.data());
+  switch (line.action) {
+    case cli::Parsed::Action::help:
+      return ctx.print(USAGE);
+    case cli::Parsed::Action::version:
+      return ctx.print(cli::version_text(PROGRAM));
+    case cli::Parsed::Action::usage_error:
+      err << cli::usage_error_text(PROGRAM, line.error) << std::flush;
+      return BAD_COMMAND_LINE;
+    case cli::Parsed::Action::run:
+      break;
   }
-  if (first.starts_with("-")) return ctx.usage_error("unknown option '" + first + "'");
-  return ctx.usage_error("unknown command '" + first + "'");
+  Parsed parsed;
+  parsed.operands = line.operands;
+  for (size_t i = 0; i < line.command->flags.size(); ++i) {
+    if (!line.given[i]) continue;
+    switch (line.command->flags[i].letter) {
+      case 'f':
+        parsed.file = line.values[i];
+        break;
+      case 'j':
+        parsed.json = true;
+        break;
+      case 'c':
+        parsed.changed = true;
+        break;
+      default:
+        break;
+    }
+  }
+  const Runner& runner = RUNNERS[static_cast<size_t>(line.command - std::begin(COMMANDS))];
+  if (const char* empty = empty_operand(runner, parsed.operands)) return ctx.usage_error(empty);
+  return runner.run(ctx, parsed);
 }
 
 }  // namespace vsw::ctl

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/options.h"
 #include "record/bad_inputs_test.h"
 #include "record/names.h"
 #include "settings/settings_record.h"
@@ -224,6 +225,56 @@ TEST(Vswctl, AFileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_EQ(read_file("locked/T.FIL"), before);
 }
 #endif
+
+// The line is read as the other programs read theirs: help anywhere wins,
+// --version with the licence anywhere, abbreviations, "--", and an empty
+// FILE said alike.
+TEST(Vswctl, ReadsItsLineAsTheOtherProgramsDo) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"defaults"}).status, DONE);
+  const std::string version = cli::version_text("vswctl");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // what standard output starts with
+    std::string err;  // standard error, whole
+  } cases[] = {
+      {{"--version"}, DONE, version, ""},
+      {{"--vers"}, DONE, version, ""},
+      {{"set", "x=1", "--version"}, DONE, version, ""},
+      {{"--he"}, DONE, "Usage: vswctl COMMAND", ""},
+      {{"--bogus", "--help"}, DONE, "Usage: vswctl COMMAND", ""},
+      {{"get", "-x", "-h"}, DONE, "Usage: vswctl COMMAND", ""},
+      {{"--", "get", "emulation"}, DONE, "STD/EPSON\n", ""},
+      {{"get", "emulation", "--", "TEMP.FIL"}, DONE, "STD/EPSON\n", ""},
+      {{"export", "--ch", "--j"}, DONE, "{\"file\": \"TEMP.FIL\", \"settings\": [", ""},
+      {{"show", ""},
+       BAD_COMMAND_LINE,
+       "",
+       "vswctl: the FILE name is empty\nTry 'vswctl --help' for more information.\n"},
+      {{"diff", "TEMP.FIL", ""},
+       BAD_COMMAND_LINE,
+       "",
+       "vswctl: the FILE name is empty\nTry 'vswctl --help' for more information.\n"},
+      {{"get", "", "TEMP.FIL"},
+       BAD_COMMAND_LINE,
+       "",
+       "vswctl: the NAME is empty\nTry 'vswctl --help' for more information.\n"},
+      {{"--", "--help"},
+       BAD_COMMAND_LINE,
+       "",
+       "vswctl: unknown command '--help'\nTry 'vswctl --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = ctl(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += "'" + a + "' ";
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    EXPECT_TRUE(r.out.starts_with(c.out)) << shown << "\n" << r.out;
+    EXPECT_EQ(r.err, c.err) << shown;
+  }
+  EXPECT_EQ(read_file("TEMP.FIL"), image_of(DEFAULT_SETTINGS));
+}
 
 TEST(Vswctl, HelpVersionNamesAndValues) {
   EXPECT_TRUE(ctl({"--help"}).out.starts_with("Usage: vswctl COMMAND"));

@@ -1,7 +1,8 @@
 # Runs the built WRTSET.EXE on small files in a fresh temporary folder.
 # Usage: sh cli_test.sh good|bad PATH-TO-WRTSET.EXE [PATH-TO-PYTHON3]
-#        sh cli_test.sh statuses PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP MAN-FOLDER
+#        sh cli_test.sh statuses PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP MAN-FOLDER PATH-TO-VSWCTL
 #        sh cli_test.sh counts PATH-TO-WRTSET.EXE SOURCE-FOLDER
+#        sh cli_test.sh output PATH-TO-WRTSET.EXE PATH-TO-VSWSETUP PATH-TO-VSWCTL
 set -u
 check=$1
 wrtset=$2
@@ -85,8 +86,10 @@ statuses)
   # EXIT STATUS: every status seen is listed there, every number listed is seen.
   vswsetup=$3
   man=$4
+  vswctl=$5
   printf "$defaults" >TEMP.FIL
   printf 'ab' >short.fil
+  "$vswctl" set --file IBM.FIL emulation=IBM || fail "vswctl set: status $?"
   # program | status | how many arguments | the arguments (an empty one is an empty FILE)
   table="WRTSET.EXE|0|0
 WRTSET.EXE|0|2|TEMP.FIL|--json
@@ -110,16 +113,36 @@ vswsetup|1|1|TEMP.FIL
 vswsetup|2|1|--colour
 vswsetup|2|1|--no-mouse=x
 vswsetup|2|2|TEMP.FIL|short.fil
-vswsetup|2|1|"
-  echo "$table" | while IFS='|' read -r program want count arg1 arg2; do
+vswsetup|2|1|
+vswctl|0|1|--help
+vswctl|0|2|--bogus|-h
+vswctl|0|1|--vers
+vswctl|0|2|get|emulation
+vswctl|0|3|diff|TEMP.FIL|TEMP.FIL
+vswctl|1|3|diff|TEMP.FIL|IBM.FIL
+vswctl|1|2|get|colour
+vswctl|1|3|get|emulation|short.fil
+vswctl|1|3|set|--file=short.fil|emulation=IBM
+vswctl|1|2|set|emulation=7
+vswctl|1|2|import|NO-SUCH.txt
+vswctl|2|0
+vswctl|2|1|bogus
+vswctl|2|2|show|--bogus
+vswctl|2|2|show|
+vswctl|2|3|show|TEMP.FIL|IBM.FIL
+vswctl|2|3|diff|TEMP.FIL|NO-SUCH.FIL
+vswctl|2|1|set"
+  echo "$table" | while IFS='|' read -r program want count arg1 arg2 arg3; do
     case $program in
     WRTSET.EXE) binary=$wrtset ;;
+    vswctl) binary=$vswctl ;;
     *) binary=$vswsetup ;;
     esac
     case $count in
     0) set -- ;;
     1) set -- "$arg1" ;;
-    *) set -- "$arg1" "$arg2" ;;
+    2) set -- "$arg1" "$arg2" ;;
+    *) set -- "$arg1" "$arg2" "$arg3" ;;
     esac
     # Standard input is no terminal: vswsetup with a good FILE ends with 1.
     "$binary" "$@" </dev/null >out 2>err
@@ -127,7 +150,7 @@ vswsetup|2|1|"
     [ "$got" -eq "$want" ] || fail "$program $*: status $got, not $want"
     echo "$program $got" >>seen
   done || exit 1
-  for page in WRTSET.EXE vswsetup; do
+  for page in WRTSET.EXE vswsetup vswctl; do
     listed=$(awk '/^\.SH EXIT STATUS/ { on = 1; next } /^\.SH/ { on = 0 } on && prev == ".TP" && $1 == ".B" && $2 ~ /^[0-9]+$/ { print $2 } { prev = $1 }' \
       "$man/$page.1" | sort -u)
     seen=$(sed -n "s/^$page //p" seen | sort -u)
@@ -152,6 +175,47 @@ counts)
       fail "$doc gives another count of settings: $(cat other | tr '\n' ' ')"
     fi
   done
+  ;;
+output)
+  # Every program's help fits an 80-column terminal, and standard output
+  # that refuses a write (a full disk, a file size limit) is reported, not
+  # a silent end.
+  vswsetup=$3
+  vswctl=$4
+  printf "$defaults" >TEMP.FIL
+  for line in "$wrtset --help" "$vswsetup --help" "$vswctl --help" "$vswctl set --help"; do
+    # shellcheck disable=SC2086 # the words of the line are the command's
+    $line >out 2>err || fail "$line: status $?"
+    awk -v line="$line" 'length > 79 { print line ": line " NR " is " length " columns: " $0; bad = 1 }
+      END { exit bad }' out >&2 || fail "$line: a line wider than 79 columns"
+  done
+  command -v prlimit >/dev/null || fail "no prlimit (util-linux) to set a file size limit"
+  # program | the arguments, which print more than 10 bytes
+  table="WRTSET.EXE|$wrtset|
+WRTSET.EXE|$wrtset|--json
+WRTSET.EXE|$wrtset|--help
+vswsetup|$vswsetup|--help
+vswsetup|$vswsetup|--version
+vswctl|$vswctl|export
+vswctl|$vswctl|show
+vswctl|$vswctl|--help"
+  echo "$table" | while IFS='|' read -r name binary arg; do
+    for target in limit full; do
+      rm -f out err status
+      # Standard error goes through a pipe, which no file size limit holds.
+      if [ $target = limit ]; then
+        { prlimit --fsize=10 "$binary" $arg >out 2>&3; echo $? >status; } 3>&1 | cat >err
+        reason="File too large"
+      else
+        { "$binary" $arg >/dev/full 2>&3; echo $? >status; } 3>&1 | cat >err
+        reason="No space left on device"
+      fi
+      got=$(cat status)
+      [ "$got" = 1 ] || fail "$name $arg, $target: status $got, not 1"
+      [ "$(cat err)" = "$name: standard output could not be written: $reason" ] ||
+        fail "$name $arg, $target: wrong message"
+    done
+  done || exit 1
   ;;
 *)
   fail "unknown check '$check'"

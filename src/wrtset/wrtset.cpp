@@ -1,6 +1,7 @@
 #include "wrtset/wrtset.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 
 #include "cli/options.h"
@@ -29,25 +30,28 @@ Entry entry_for(const Category& category, std::span<const Setting> chain, const 
 
 constexpr const char* USAGE =
     "Usage: WRTSET.EXE [--json] [FILE]\n"
-    "Reads the printer settings record FILE (TEMP.FIL in the current folder when no FILE\n"
-    "is given), checks it, and reports every setting in words. It sends nothing to the\n"
-    "printer: a site whose own program programs its printers puts that program on PATH\n"
-    "as WRTSET.EXE in place of this one.\n"
+    "Reads the printer settings record FILE (TEMP.FIL in the current folder when\n"
+    "no FILE is given), checks it, and reports every setting in words. It sends\n"
+    "nothing to the printer: a site whose own program programs its printers puts\n"
+    "that program on PATH as WRTSET.EXE in place of this one.\n"
     "\n"
     "  --json         report the settings as one JSON object, for programs\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and the licence and exit\n"
     "\n"
-    "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
-    "Exit status: 0 for a good file, 1 for a bad or unreadable one, 2 for a bad command line.\n";
+    "Long options may be shortened while they stay unambiguous; -- ends the\n"
+    "options.\n"
+    "Exit status: 0 for a good file, 1 for a bad or unreadable one, 2 for a bad\n"
+    "command line.\n";
 
 constexpr cli::Flag FLAGS[] = {{"json"}};
 
 // Text for standard output; status 1 when it could not be written.
 int put(std::ostream& out, std::ostream& err, const std::string& text) {
+  errno = 0;  // what the failed write leaves is the reason
   out << text << std::flush;
   if (out) return 0;
-  err << PROGRAM << ": the report could not be written\n" << std::flush;
+  err << cli::output_error_text(PROGRAM, errno) << std::flush;
   return 1;
 }
 

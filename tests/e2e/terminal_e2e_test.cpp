@@ -438,11 +438,25 @@ TEST_P(EndingSignals, GiveTheTerminalBackThenEndTheProgramAsTheSignalWould) {
 }
 
 // One of each kind: the user's, timers, resource limits, I/O, traps, real time.
+// SIGXFSZ is not among them: every program ignores it from its start (below).
 INSTANTIATE_TEST_SUITE_P(Families, EndingSignals,
-                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                                           SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGSYS, SIGILL, SIGTRAP,
-                                           SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+                                           SIGIO, SIGPWR, SIGSTKFLT, SIGSYS, SIGILL, SIGTRAP, SIGRTMIN,
+                                           SIGRTMIN + 5, SIGRTMAX),
                          [](const auto& param) { return "Signal" + std::to_string(param.param); });
+
+// A file size limit fails a write, which the program reports, rather than
+// ending it: SIGXFSZ is ignored from the start, and one sent leaves the
+// menus as they were.
+TEST(IgnoredSignals, SizeLimitSignalLeavesTheMenusRunning) {
+  Session s;
+  ASSERT_TRUE(s.start());
+  s.press(Keys{DOWN, ENTER});
+  ASSERT_TRUE(s.shows_model());
+  s.term().send_signal(SIGXFSZ);
+  s.press(Keys{DOWN});
+  EXPECT_TRUE(s.shows_model()) << s.term().dump();
+}
 
 // ---------------------------------------------------------------------------
 // The sibling's turn

@@ -499,5 +499,43 @@ TEST(WineEndings, AbortAndAnUncaughtExceptionGiveTheConsoleBack) {
   }
 }
 
+// vswctl.exe takes and shows a name outside any ANSI code page as the other
+// programs do: set writes the file under that name, get reads it back, and
+// a message names it as it is on the console.
+TEST(WineFiles, VswctlSetsAndGetsUnderANameOutsideTheAnsiCodePage) {
+  const std::string cyrillic = "\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5.fil";  // данные.fil
+  Session s;
+  const auto run_ctl = [&](const std::string& arguments) {
+    const std::string command = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
+                                (WINDOWS_PROGRAMS / "vswctl.exe").string() + "' " + arguments +
+                                " </dev/null 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    std::string out;
+    if (run == nullptr) return std::make_pair(-1, out);
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
+    const int status = pclose(run);
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+  };
+  const auto [set_status, set_said] = run_ctl("set --file " + cyrillic + " emulation=IBM");
+  EXPECT_EQ(set_status, 0) << set_said;
+  ASSERT_TRUE(fs::exists(s.work() / cyrillic)) << set_said;
+  const auto [get_status, got] = run_ctl("get emulation " + cyrillic);
+  EXPECT_EQ(get_status, 0) << got;
+  EXPECT_TRUE(got == "IBM\n" || got == "IBM\r\n") << got;
+  // On the console, in a session of its own: the value, and a missing
+  // file's name as it is.
+  Session reader;
+  pty::Launch get = wine_launch(reader, WINDOWS_PROGRAMS / "vswctl.exe");
+  get.argv.insert(get.argv.end(), {"get", "emulation", (s.work() / cyrillic).string()});
+  reader.term().start(get);
+  EXPECT_TRUE(reader.shows_text("IBM"));
+  Session missing;
+  pty::Launch none = wine_launch(missing, WINDOWS_PROGRAMS / "vswctl.exe");
+  none.argv.insert(none.argv.end(), {"get", "emulation", "\xd0\xbd\xd0\xb5\xd1\x82.fil"});  // нет.fil
+  missing.term().start(none);
+  EXPECT_TRUE(missing.shows_text("vswctl: \xd0\xbd\xd0\xb5\xd1\x82.fil: cannot be read"));
+}
+
 }  // namespace
 }  // namespace vsw::e2e
