@@ -79,7 +79,7 @@ void show_listing(Console& con, std::string_view title, std::span<const std::str
     con.write_formatted("%s", entries[i].substr(0, LISTING_ENTRY_WIDTH).c_str());
   }
   write_centred(con, CLOSING_ROW, CLOSING_LINE);
-  if (con.read_key() == 0) con.read_key();
+  con.skip_key();
   con.restore(before);
 }
 
