@@ -24,10 +24,7 @@ std::vector<NamedSetting> make_settings() {
           std::string_view name = s.name;
           if (s.kind == SettingKind::page && name.ends_with(FIRST_PAGE_SUFFIX))
             name.remove_suffix(FIRST_PAGE_SUFFIX.size());
-          out.push_back({.name = name,
-                         .label = trimmed(item.label),
-                         .category = &c,
-                         .bytes = s.kind == SettingKind::page ? chain_of(s) : std::span(&s, 1)});
+          out.push_back({.name = name, .label = trimmed(item.label), .category = &c, .bytes = pages_of(s)});
           break;
         }
   return out;
@@ -147,8 +144,7 @@ std::string values_list(const NamedSetting& setting) {
 }
 
 Value value_in(const NamedSetting& setting, const SettingsRecord& record) {
-  size_t page = 0;
-  while (page + 1 < setting.bytes.size() && record[setting.bytes[page].field] == MORE_ROW) ++page;
+  const size_t page = page_holding(setting.bytes, record);
   const Setting& s = setting.bytes[page];
   const uint8_t code = record[s.field];
   const char* label = label_of(*s.menu, code);
@@ -156,8 +152,7 @@ Value value_in(const NamedSetting& setting, const SettingsRecord& record) {
 }
 
 void put_value(const NamedSetting& setting, const Value& value, SettingsRecord& record) {
-  for (size_t page = 0; page < value.page; ++page) record[setting.bytes[page].field] = MORE_ROW;
-  record[setting.bytes[value.page].field] = value.code;
+  put_on_page(setting.bytes, value.page, value.code, record);
 }
 
 std::vector<Difference> differences(const SettingsRecord& from, const SettingsRecord& to) {

@@ -63,8 +63,9 @@ std::string values_list(const NamedSetting& setting);
 // The value `record` holds, which must have passed the record check: on a
 // chain, the first page whose byte is not MORE.
 Value value_in(const NamedSetting& setting, const SettingsRecord& record);
-// Stores `value` as choosing it in the menus does: on a chain the pages
-// before it hold MORE, its page the code, and the later pages keep theirs.
+// Stores `value` as choosing it in the menus does, through the menus' own
+// put_on_page: on a chain the pages before it hold MORE, its page the code,
+// and the later pages keep theirs.
 void put_value(const NamedSetting& setting, const Value& value, SettingsRecord& record);
 
 // A setting as two records hold it.
