@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "cli/visible.h"
+
 namespace vsw::record {
 namespace {
 
@@ -94,14 +96,15 @@ std::vector<std::string_view> closest_names(std::string_view typed) {
   return out;
 }
 
-std::string quoted(std::string_view s) {
-  constexpr size_t SHOWN = 60;
-  std::string out(s.substr(0, SHOWN));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  if (s.size() > SHOWN) out += "...";
-  return "'" + out + "'";
+std::string shown(std::string_view s, size_t limit) {
+  // Cut before a character that would not fit whole: a UTF-8 sequence is at
+  // most four bytes, its later bytes 10xxxxxx.
+  size_t cut = std::min(s.size(), limit);
+  while (cut < s.size() && cut + 3 > limit && (static_cast<unsigned char>(s[cut]) & 0xc0) == 0x80) --cut;
+  return cli::visible(s.substr(0, cut)) + (cut < s.size() ? "..." : "");
 }
+
+std::string quoted(std::string_view s) { return "'" + shown(s, 60) + "'"; }
 
 std::string no_such_setting(std::string_view typed) {
   std::string message = "no setting is named " + record::quoted(typed);

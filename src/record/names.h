@@ -46,8 +46,11 @@ const NamedSetting* find_setting(std::string_view typed);
 // The canonical names nearest to an unknown one, nearest first (a few).
 std::vector<std::string_view> closest_names(std::string_view typed);
 
-// A name or value as a message quotes it: in quotes, at most a line's
-// worth, control characters made '?'.
+// A piece of input as a message echoes it: at most `limit` bytes, cut on a
+// character boundary and marked "...", as cli::visible shows it, so that no
+// byte reaches the terminal as a control.
+std::string shown(std::string_view input, size_t limit);
+// A name or value so, in quotes, at most a line's worth.
 std::string quoted(std::string_view typed);
 // The messages for a name no setting has (with the nearest names) and for a
 // value the setting's menus lack (with its legal values).

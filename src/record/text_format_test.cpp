@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/bad_inputs_test.h"
 #include "record/json_format.h"
 #include "record/names.h"
@@ -81,7 +83,9 @@ TEST(BadInput, TextAndJsonAreRefusedWithAReasonAndNothingChanged) {
     const ReadProblem p = read_settings(c.input, r);
     EXPECT_EQ(p.line, c.line) << c.what;
     EXPECT_TRUE(p.message.starts_with(c.message)) << c.what << ": " << p.message;
-    EXPECT_EQ(p.message.find('\n'), std::string::npos) << c.what;
+    // Plain text: every piece of the input it echoes shown as visible shows it.
+    EXPECT_TRUE(std::all_of(p.message.begin(), p.message.end(), [](char b) { return b >= 0x20 && b < 0x7f; }))
+        << c.what << ": " << p.message;
     EXPECT_EQ(r, sentinel()) << c.what;
   }
 }

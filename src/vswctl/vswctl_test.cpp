@@ -121,6 +121,20 @@ TEST(Vswctl, StatusesAndMessages) {
       {{"import", "-"}, "", 1, "vswctl: -: is empty, not a settings text"},
       {{"import", "missing.txt"}, "", 1, "vswctl: missing.txt: cannot be read: No such file or directory"},
       {{"get", "colour"}, "", 1, "vswctl: no setting is named 'colour'"},
+      // A terminal would act on the 8-bit CSI, alone or in UTF-8.
+      {{"set",
+        "emulation=\x9b"
+        "2J"},
+       "",
+       1,
+       "vswctl: EMULATION has no value '\\x9b2J'; one of: "},
+      {{"set",
+        "emulation=\xc2\x9b"
+        "2J"},
+       "",
+       1,
+       "vswctl: EMULATION has no value '\\u009b2J'; one of: "},
+      {{"set", "\x1b[2J=IBM"}, "", 1, "vswctl: no setting is named '\\e[2J'"},
       {{"get", "emulation", "short.FIL"}, "", 1, "vswctl: short.FIL: is 3 bytes long, not 35"},
       {{"set", "--file", "short.FIL", "emulation=IBM"}, "", 1, "vswctl: short.FIL: is 3 bytes long, not 35"},
       {{"set", "--file", "office.txt", "emulation=IBM"},
