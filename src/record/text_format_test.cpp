@@ -94,8 +94,12 @@ TEST(SettingsFile, TellsTextFromRecord) {
   EXPECT_TRUE(is_settings_text("vswsetup settings 1\n"));
   EXPECT_TRUE(is_settings_text("\xEF\xBB\xBF\n {\"settings\": []}"));
   EXPECT_FALSE(is_settings_text(std::string(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end())));
-  EXPECT_EQ(located({7, "why"}), "line 7: why");
-  EXPECT_EQ(located({0, "why"}), "why");
+  // One form for every program: FILE:LINE: as compilers and vswctl import say it.
+  EXPECT_EQ(located("office.txt", {7, "why"}), "office.txt:7: why");
+  EXPECT_EQ(located("a\x9b"
+                    "b",
+                    {0, "why"}),
+            "a\\x9bb: why");
 }
 
 }  // namespace

@@ -177,11 +177,11 @@ TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
     });
   };
   const Case cases[] = {
-      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory."},
+      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory"},
       {"the sub-folder is missing", [] {},
-       [] { return write_record_file("gone/TEMP.FIL", RECORD).failure(); }, "No such file or directory."},
+       [] { return write_record_file("gone/TEMP.FIL", RECORD).failure(); }, "No such file or directory"},
       {"the write stops half-way", [] { put(HANDOFF_FILE, OLD_BYTES, 0644); }, limited,
-       "File too large. The file is as it was."},
+       "File too large; the file is as it was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,34 +219,34 @@ TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
       {"its own file", 0555, [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0644); }, ""},
       {"its own file that its group may write", 0555,
        [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0664); },
-       "Permission denied, and others may write it. The file is as it was."},
+       "Permission denied, and others may write it; the file is as it was"},
       {"its own file with a second link", 0555,
        [&](const fs::path& d) {
          owned(d / HANDOFF_FILE, NOBODY, 0644);
          fs::create_hard_link(d / HANDOFF_FILE, d / ".." / "elsewhere");
        },
-       "Permission denied, and it has 2 links. The file is as it was."},
+       "Permission denied, and it has 2 links; the file is as it was"},
       {"root's file that everyone may write", 0755,
        [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
-       "Permission denied, and it belongs to another user. The file is as it was."},
+       "Permission denied, and it belongs to another user; the file is as it was"},
       {"a sticky shared folder, another user's file that everyone may write", 01777,
        [&](const fs::path& d) { owned(d / HANDOFF_FILE, PLANTER, 0666); },
-       "Operation not permitted, and it belongs to another user. The file is as it was."},
+       "Operation not permitted, and it belongs to another user; the file is as it was"},
       {"a sticky shared folder, a hard link to a third user's file that everyone may write", 01777,
        [](const fs::path& d) {
          put(d / ".." / "third", std::string(3893, 'x'), 0666);
          fs::create_hard_link(d / ".." / "third", d / HANDOFF_FILE);
        },
-       "Operation not permitted, and it belongs to another user. The file is as it was."},
+       "Operation not permitted, and it belongs to another user; the file is as it was"},
       {"a file it may not write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0644); },
-       "Permission denied, and it belongs to another user. The file is as it was."},
-      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied."},
+       "Permission denied, and it belongs to another user; the file is as it was"},
+      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied"},
       {"a link to a file it may write", 0755,
        [](const fs::path& d) {
          put(d / "target", OLD_BYTES, 0666);
          fs::create_symlink("target", d / HANDOFF_FILE);
        },
-       "Permission denied, and it is a symbolic link. The file is as it was."},
+       "Permission denied, and it is a symbolic link; the file is as it was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +288,7 @@ TEST(WriteRecordFile, AFailedWriteInPlaceKeepsTheEarlierRecord) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
     return write_record_file(HANDOFF_FILE, RECORD).failure();
   });
-  EXPECT_EQ(said, "File too large. The file is as it was.");
+  EXPECT_EQ(said, "File too large; the file is as it was");
   EXPECT_EQ(contents(folder / HANDOFF_FILE), earlier);
 }
 

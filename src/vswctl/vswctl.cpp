@@ -80,9 +80,7 @@ class Context {
     return status;
   }
   int file_fail(const std::string& file, const record::ReadProblem& p, int status = BAD_DATA) {
-    std::string where = cli::visible(file);
-    if (p.line != 0) where += ":" + std::to_string(p.line);
-    return fail(where + ": " + p.message, status);
+    return fail(record::located(file, p), status);
   }
   int print(const std::string& text) {
     out_ << text << std::flush;
@@ -174,9 +172,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, s
 
 // The settings `file` holds: a record, a settings text or JSON.
 std::optional<Failure> load(const std::string& file, SettingsRecord& out) {
-  std::string problem = record::load_settings_file(file, out);
-  if (problem.empty()) return std::nullopt;
-  return Failure{BAD_DATA, cli::visible(file) + ": " + problem};
+  const record::ReadProblem problem = record::load_settings_file(file, out);
+  if (problem.message.empty()) return std::nullopt;
+  return Failure{BAD_DATA, record::located(file, problem)};
 }
 
 bool exists(const std::string& file) {
