@@ -43,6 +43,8 @@ TEST(Text, ExportExplainsItselfAndChangedKeepsOnlyChanges) {
   put_value(*find_setting("line_spacing"), *find_value(*find_setting("line_spacing"), "8 LPI"), r);
   const std::string all = write_text(r, false);
   EXPECT_TRUE(all.starts_with("vswsetup settings 1\n"));
+  // The header lists all that matching ignores, as the help and the manual do.
+  EXPECT_NE(all.find("# blanks, dots, hyphens, underscores and inch marks.\n"), std::string::npos) << all;
   EXPECT_NE(
       all.find("# LINE SPACING (PAPER menu). One of: 1 LPI, 2 LPI, 3 LPI, 4 LPI, 6 LPI, 8 LPI. Default: "
                "6 LPI.\nline_spacing = 8 LPI\n"),

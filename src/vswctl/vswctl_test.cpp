@@ -81,6 +81,50 @@ TEST(Vswctl, SetIsAllOrNothingAndKeepsTheOtherSettings) {
   EXPECT_EQ(read_file("TEMP.FIL"), image_of(DEFAULT_SETTINGS));
 }
 
+// A paged setting moved back to an earlier page leaves the later page's
+// byte as it was, as the menus leave it; no setting shows that byte. set
+// keeps it, and every other byte it was not asked to change. The text names
+// settings, not bytes: import writes such a byte as its default, and diff
+// finds no setting that differs.
+TEST(Vswctl, ALeftoverPageByteIsKeptBySetAndDefaultedByImport) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"set", "--file", "L.FIL", "font=SLQ SCRIPT"}).status, DONE);
+  ASSERT_EQ(ctl({"set", "--file", "L.FIL", "font=cinema"}).status, DONE);
+  const std::string leftover = read_file("L.FIL");
+  ASSERT_EQ(leftover.size(), RECORD_SIZE);
+  ASSERT_EQ(ctl({"get", "font", "L.FIL"}).out, "CINEMA\n");
+  ASSERT_NE(leftover[font_page3], static_cast<char>(DEFAULT_SETTINGS[font_page3]));
+
+  for (const record::NamedSetting& s : record::named_settings())
+    for (const record::Value& v : record::legal_values(s)) {
+      const std::string pair = std::string(s.name) + "=" + std::string(v.label);
+      std::ofstream("X.FIL", std::ios::binary) << leftover;
+      ASSERT_EQ(ctl({"set", "--file", "X.FIL", pair}).status, DONE) << pair;
+      const std::string got = read_file("X.FIL");
+      ASSERT_EQ(got.size(), RECORD_SIZE);
+      for (size_t i = 0; i < RECORD_SIZE; ++i) {
+        const auto page =
+            std::find_if(s.bytes.begin(), s.bytes.end(), [&](const Setting& b) { return b.field == i; });
+        // Only the setting's own pages up to its value's may change.
+        if (page == s.bytes.end() || static_cast<size_t>(page - s.bytes.begin()) > v.page) {
+          EXPECT_EQ(got[i], leftover[i]) << pair << ": byte " << i;
+        }
+      }
+    }
+
+  std::string canonical = leftover;
+  canonical[font_page3] = static_cast<char>(DEFAULT_SETTINGS[font_page3]);
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"export", "L.FIL"}, {"export", "--json", "L.FIL"}}) {
+    const Ran exported = ctl(form);
+    ASSERT_EQ(ctl({"import", "--file", "I.FIL", "-"}, exported.out).status, DONE) << form[1];
+    EXPECT_EQ(testkit::hex(read_file("I.FIL")), testkit::hex(canonical)) << form[1];
+    const Ran d = ctl({"diff", "L.FIL", "I.FIL"});
+    EXPECT_EQ(d.status, DONE) << form[1];
+    EXPECT_EQ(d.out, "") << form[1];
+  }
+}
+
 TEST(Vswctl, DiffSaysWhatDiffersWithDiffsStatuses) {
   InTempDir dir;
   ASSERT_EQ(ctl({"set", "--file", "A.FIL", "line_spacing=8 LPI", "font=CINEMA"}).status, DONE);
