@@ -16,12 +16,14 @@
 #include <iterator>
 #include <vector>
 
+#include "testkit/in_child.h"
 #include "testkit/temp_dir.h"
 
 namespace vsw {
 namespace {
 
 namespace fs = std::filesystem;
+using vsw::testkit::in_child;
 using vsw::testkit::InTempDir;
 
 // The user that the unprivileged cases become, and a second group it is a
@@ -62,40 +64,6 @@ std::vector<std::string> leftovers(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().filename().string().starts_with(".TEMP.FIL.")) out.push_back(e.path().filename());
   return out;
-}
-
-// Runs `body` in a child process, so that what it changes about the process
-// (its user, limits, signals, folder) goes with it; returns what the body
-// returned, or a description of how the child failed.
-std::string in_child(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  const pid_t pid = fork();
-  if (pid < 0) return "<no fork>";
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string said = body();
-    const char* p = said.data();
-    size_t left = said.size();
-    while (left > 0) {
-      const ssize_t n = write(fds[1], p, left);
-      if (n <= 0) _exit(3);
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string said;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "<child ended with status " + std::to_string(status) + ">";
-  return said;
 }
 
 // write_record_file as uid/gid 65534 (with group 100 as well), run from

@@ -7,12 +7,15 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "record/bad_inputs_test.h"
 #include "record/names.h"
 #include "settings/settings_record.h"
+#include "testkit/in_child.h"
 #include "testkit/temp_dir.h"
 #include "wrtset/wrtset.h"
 
@@ -287,6 +290,47 @@ TEST(Vswctl, AFileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_EQ(read_file("locked/T.FIL"), before);
 }
 #endif
+
+// The writer's rules for two users hold for set: in a sticky shared folder
+// another user's file, though everyone may write it, is neither replaced nor
+// written into, and stays as it was, its owner and mode too.
+TEST(Vswctl, SetLeavesAnotherUsersFileInAStickyFolderAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  constexpr uid_t SETTER = 65534;
+  constexpr uid_t OWNER = 65533;
+  InTempDir dir;
+  const std::filesystem::path shared = dir.path() / "shared";
+  std::filesystem::create_directory(shared);
+  const std::string file = (shared / "T.FIL").string();
+  ASSERT_EQ(ctl({"defaults", "--file", file}).status, DONE);
+  const std::string before = read_file(file);
+  ASSERT_EQ(chown(file.c_str(), OWNER, OWNER), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+
+  const std::string said = testkit::in_child([&] {
+    // From inside the folder: the test's own folder is root's alone.
+    const gid_t groups[] = {SETTER};
+    if (chdir(shared.c_str()) != 0) return std::string("<chdir>");
+    if (setgroups(1, groups) != 0 || setgid(SETTER) != 0 || setuid(SETTER) != 0)
+      return std::string("<setuid>");
+    const Ran r = ctl({"set", "--file", "T.FIL", "emulation=IBM"});
+    return std::to_string(r.status) + " " + r.err;
+  });
+  EXPECT_EQ(said,
+            "1 vswctl: T.FIL"
+            ": cannot be written: Operation not permitted, and it belongs to another user; the file "
+            "is as it was\n");
+  EXPECT_EQ(read_file(file), before);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, OWNER);
+  EXPECT_EQ(st.st_mode & 07777, 0666U);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(shared))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"T.FIL"}) << "no file left behind";
+}
 
 TEST(Vswctl, HelpVersionNamesAndValues) {
   EXPECT_TRUE(ctl({"--help"}).out.starts_with("Usage: vswctl COMMAND"));
