@@ -289,7 +289,6 @@ TEST(Vswctl, AFileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_TRUE(r.err.starts_with("vswctl: locked/T.FIL: cannot be written: ")) << r.err;
   EXPECT_EQ(read_file("locked/T.FIL"), before);
 }
-#endif
 
 // The writer's rules for two users hold for set: in a sticky shared folder
 // another user's file, though everyone may write it, is neither replaced nor
@@ -331,6 +330,8 @@ TEST(Vswctl, SetLeavesAnotherUsersFileInAStickyFolderAsItWas) {
     names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"T.FIL"}) << "no file left behind";
 }
+
+#endif
 
 TEST(Vswctl, HelpVersionNamesAndValues) {
   EXPECT_TRUE(ctl({"--help"}).out.starts_with("Usage: vswctl COMMAND"));
