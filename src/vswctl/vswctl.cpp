@@ -275,7 +275,7 @@ int import(Context& ctx, const Parsed& p) {
     if (ctx.in().bad()) return ctx.fail("-: the standard input could not be read");
     content.resize(static_cast<size_t>(ctx.in().gcount()));
   } else if (std::string unread = record::read_whole_file(source, content); !unread.empty()) {
-    return ctx.fail(cli::visible(source) + ": cannot be read: " + unread);
+    return ctx.file_fail(source, {0, "cannot be read: " + unread});
   }
   SettingsRecord r{};
   // A record itself copies as it stands, checked.

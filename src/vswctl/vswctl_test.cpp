@@ -164,7 +164,10 @@ TEST(Vswctl, StatusesAndMessages) {
        "",
        2,
        "vswctl: office.txt:7: LINE SPACING has no value '7 LPI'; one of: 1 LPI"},
+      // A folder, in the one form of the record layer's reader, whichever command reads it.
       {{"get", "emulation", "."}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
+      {{"import", "."}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
+      {{"set", "--file", ".", "emulation=IBM"}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
       {{"import"},
        "vswsetup settings 1\nfont = OPTIMO\nfont=OPTIMO\n",
        1,
