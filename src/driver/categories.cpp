@@ -4,6 +4,7 @@
 
 #include "driver/main_loop.h"
 #include "driver/setting_help.h"
+#include "driver/settings_box.h"
 #include "menus/menus.h"
 #include "record/settings_table.h"
 
@@ -17,9 +18,10 @@ constexpr Window page_area(const Menu& page) {
 }
 
 // A plain or OFF/ON setting: one value menu, committed with Left.
-Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const OpenMenu& category) {
+Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const OpenMenu& category,
+                  const Listing& listing) {
   paint_menu(con, *s.menu);
-  const MenuAnswer answer = run_menu(con, *s.menu, record[s.field], &category);
+  const MenuAnswer answer = run_menu(con, *s.menu, record[s.field], &category, item_help, &listing);
   if (answer.result != PREVIOUS_MENU) return Outcome::shutdown;
   if (s.kind == SettingKind::off_on) {
     // The OFF/ON menu serves four categories, so closing it is ours to do.
@@ -35,7 +37,7 @@ Outcome run_value(Console& con, SettingsRecord& record, const Setting& s, const 
 // A paged setting: MORE opens the next page; Left on a later page steps back
 // one page with MORE marked in the page before; only page 1 commits.
 Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting> pages,
-                  const OpenMenu& category) {
+                  const OpenMenu& category, const Listing& listing) {
   // Each page lies over the one before; a click on any of them steps back to it.
   std::array<OpenMenu, 3> open{};
   for (size_t i = 0; i < pages.size() && i < open.size(); ++i)
@@ -45,7 +47,7 @@ Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting>
   int16_t start = record[pages[0].field];
   for (;;) {
     const Setting& s = pages[page];
-    const MenuAnswer answer = run_menu(con, *s.menu, start, open[page].beneath);
+    const MenuAnswer answer = run_menu(con, *s.menu, start, open[page].beneath, item_help, &listing);
     if (answer.result == MORE_ROW && s.menu->has_more && page + 1 < pages.size()) {
       ++page;
       paint_menu(con, *pages[page].menu);
@@ -53,10 +55,9 @@ Outcome run_chain(Console& con, SettingsRecord& record, std::span<const Setting>
       continue;
     }
     if (answer.result != PREVIOUS_MENU) return Outcome::shutdown;
-    record[s.field] = static_cast<uint8_t>(answer.value);
+    put_on_page(pages, page, static_cast<uint8_t>(answer.value), record);
     if (page == 0) return Outcome::main_menu;
     --page;
-    record[pages[page].field] = MORE_ROW;
     con.set_window(page_area(*pages[page].menu));
     start = MORE_ROW;
   }
@@ -72,19 +73,22 @@ Outcome run_category(Console& con, SettingsRecord& record, int16_t main_row) {
 
   const OpenMenu main{.menu = &MAIN_MENU};
   const OpenMenu category{.menu = menu, .beneath = &main};
+  // F2 lists the record this loop edits, on every menu it opens.
+  const Listing listing = settings_box(record);
   paint_menu(con, *menu);
   int16_t row = menu->items.front().row;
   for (;;) {
     // F1 on a setting says its default too, which only the settings table knows.
-    const int16_t result = run_menu(con, *menu, row, &main, setting_help).result;
+    const int16_t result = run_menu(con, *menu, row, &main, setting_help, &listing).result;
     if (result == PREVIOUS_MENU) {
       con.set_window(MAIN_AREA);
       return Outcome::main_menu;
     }
     const Setting* s = setting_at(*menu, result);
     if (s == nullptr) return Outcome::shutdown;
-    const Outcome outcome = s->kind == SettingKind::page ? run_chain(con, record, chain_of(*s), category)
-                                                         : run_value(con, record, *s, category);
+    const Outcome outcome = s->kind == SettingKind::page
+                                ? run_chain(con, record, chain_of(*s), category, listing)
+                                : run_value(con, record, *s, category, listing);
     if (outcome == Outcome::shutdown) return outcome;
     // Commit: the value menu has repainted the category menu on its way out.
     row = s->row;

@@ -30,7 +30,7 @@ void report_save_failure(Console& con, const std::string& reason) {
   con.set_foreground(BLACK);
   con.move_cursor(20, 2);
   con.write_formatted("%s", "SETTINGS NOT SAVED");
-  const std::string text = std::string(HANDOFF_FILE) + " could not be written: " + reason;
+  const std::string text = std::string(HANDOFF_FILE) + " could not be written: " + reason + ".";
   int16_t row = REASON_ROW;
   for (const std::string& line : wrap_text(text, DIALOG_TEXT_WIDTH, REASON_LINES)) {
     con.move_cursor(DIALOG_TEXT_COLUMN, row++);

@@ -74,8 +74,8 @@ struct Fault {
 
 TEST(Save, AFileThatCannotBeWrittenStopsTheSiblingAndSaysWhy) {
   const Fault faults[] = {
-      {"TEMP.FIL is a folder", [] { fs::create_directory(HANDOFF_FILE); }, "Is a directory"},
-      {"read-only folder", [] { chmod(".", 0555); }, "Permission denied"},
+      {"TEMP.FIL is a folder", [] { fs::create_directory(HANDOFF_FILE); }, "Is a directory."},
+      {"read-only folder", [] { chmod(".", 0555); }, "Permission denied."},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);
@@ -135,9 +135,10 @@ TEST(Save, ALongReasonWrapsInsideTheDialog) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"Is a directory", {"TEMP.FIL could not be written: Is a directory"}},
-      {"No space left on device", {"TEMP.FIL could not be written: No space left on", "device"}},
-      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 52), long_word.substr(52)}},
+      // The writer's reason has no full stop; the dialog's sentence gets one.
+      {"Is a directory", {"TEMP.FIL could not be written: Is a directory."}},
+      {"No space left on device", {"TEMP.FIL could not be written: No space left on", "device."}},
+      {long_word, {"TEMP.FIL could not be written:", long_word.substr(0, 52), long_word.substr(52) + "."}},
       {endless,
        {"TEMP.FIL could not be written: word0 word1 word2",
         "word3 word4 word5 word6 word7 word8 word9 word10",

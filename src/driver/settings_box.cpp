@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "menus/help.h"
 #include "record/names.h"
 
 namespace vsw {
@@ -23,8 +22,8 @@ std::vector<std::string> settings_listing(const SettingsRecord& record) {
   return out;
 }
 
-void show_settings_box(Console& con, const void* record) {
-  show_listing(con, SETTINGS_BOX_TITLE, settings_listing(*static_cast<const SettingsRecord*>(record)));
+Listing settings_box(const SettingsRecord& record) {
+  return {.title = SETTINGS_BOX_TITLE, .entries = [&record] { return settings_listing(record); }};
 }
 
 }  // namespace vsw

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console.h"
+#include "menus/help.h"
 #include "settings/settings_record.h"
 
 namespace vsw {
@@ -16,7 +16,7 @@ inline constexpr char CHANGED_MARK = '*';
 
 // One entry a setting in menu order: the mark or a blank, the label, the value.
 std::vector<std::string> settings_listing(const SettingsRecord& record);
-// A SettingsListing::Show for the record at `record`.
-void show_settings_box(Console& con, const void* record);
+// What F2 shows of `record`, which must outlive the listing.
+Listing settings_box(const SettingsRecord& record);
 
 }  // namespace vsw

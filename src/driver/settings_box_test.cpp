@@ -94,7 +94,9 @@ TEST(SettingsBox, MarksWhatExportChangedWrites) {
 
 TEST(SettingsBox, AnyKeyClosesItLeavingTheScreenAsItWasAndIsDropped) {
   InTempDir dir;
-  const Keys closers[] = {character('x'), ENTER, DOWN, LEFT, F2};
+  // Extended keys whose scan byte is no printable character too, so that a
+  // box that dropped only the lead byte would leave a key behind.
+  const Keys closers[] = {character('x'), ENTER, DOWN, LEFT, F2, bytes({0, 15}), bytes({0, 3})};
   for (const Where& w : PLACES) {
     const Model before(w.to);
     const Model moved(w.to + DOWN);

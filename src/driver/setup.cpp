@@ -71,13 +71,13 @@ void shut_down(Console& con) {
 
 int run_setup(Console& con, Shell& shell, SettingsRecord& record, const SettingsRecord& start) {
   record = start;
-  const SettingsListing listing(show_settings_box, &record);
+  const Listing listing = settings_box(record);
   try {
     start_up(con);
     int16_t resume = COMMAND_ROW;
     for (Outcome outcome = Outcome::main_menu; outcome == Outcome::main_menu;) {
       // The main menu returns one of its rows: a category's, SAVE's or EXIT's.
-      const int16_t choice = run_menu(con, MAIN_MENU, resume).result;
+      const int16_t choice = run_menu(con, MAIN_MENU, resume, nullptr, item_help, &listing).result;
       resume = choice;
       if (choice == SAVE_ROW) {
         run_save(con, shell, record);

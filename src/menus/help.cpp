@@ -79,23 +79,12 @@ void show_listing(Console& con, std::string_view title, std::span<const std::str
     con.write_formatted("%s", entries[i].substr(0, LISTING_ENTRY_WIDTH).c_str());
   }
   write_centred(con, CLOSING_ROW, CLOSING_LINE);
-  if (con.read_key() == 0) con.read_key();
+  con.skip_key();
   con.restore(before);
 }
 
-namespace {
-SettingsListing* current_listing = nullptr;
-}  // namespace
-
-SettingsListing::SettingsListing(Show show, const void* context)
-    : show_(show), context_(context), outer_(current_listing) {
-  current_listing = this;
-}
-
-SettingsListing::~SettingsListing() { current_listing = outer_; }
-
-void SettingsListing::show_current(Console& con) {
-  if (current_listing != nullptr) current_listing->show_(con, current_listing->context_);
+void show_listing(Console& con, const Listing& listing) {
+  show_listing(con, listing.title, listing.entries());
 }
 
 std::vector<std::string> wrap_text(std::string_view text, size_t width, size_t max_lines) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,24 +39,14 @@ inline constexpr size_t LISTING_ENTRY_WIDTH = 26;
 inline constexpr size_t LISTING_ROWS = 14;
 void show_listing(Console& con, std::string_view title, std::span<const std::string> entries);
 
-// What F2 shows, named by the code that holds the working record for as long
-// as the object lives; `context` is handed to `show`. Without one F2 does
-// nothing.
-class SettingsListing {
- public:
-  using Show = void (*)(Console& con, const void* context);
-  SettingsListing(Show show, const void* context);
-  ~SettingsListing();
-  SettingsListing(const SettingsListing&) = delete;
-  SettingsListing& operator=(const SettingsListing&) = delete;
-  // Shows the listing of the innermost live object, if any.
-  static void show_current(Console& con);
-
- private:
-  Show show_;
-  const void* context_;
-  SettingsListing* outer_;
+// What F2 shows in show_listing's box: handed to the navigators by the code
+// that holds the working record, as F1's text is, and worked out afresh each
+// time the key is pressed. A navigator given none ignores F2.
+struct Listing {
+  std::string_view title;
+  std::function<std::vector<std::string>()> entries;
 };
+void show_listing(Console& con, const Listing& listing);
 
 // `text` in at most `max_lines` lines of at most `width` characters, each
 // broken at its last blank that fits, or inside a word longer than a line;

@@ -90,8 +90,8 @@ void paint_menu(Console& con, const Menu& menu) {
   }
 }
 
-MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath,
-                    HelpText help) {
+MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath, HelpText help,
+                    const Listing* listing) {
   const bool value = menu.kind == MenuKind::value;
   int16_t row = known_row(menu, start_row);
   // Enter, Right and a click choose in main and category menus; in a value
@@ -140,8 +140,8 @@ MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const Ope
       return step_back();
     } else if (scan == SCAN_HELP) {
       show_help(con, menu, row, help);
-    } else if (scan == SCAN_SETTINGS) {
-      SettingsListing::show_current(con);
+    } else if (scan == SCAN_SETTINGS && listing != nullptr) {
+      show_listing(con, *listing);
     }
   }
 }

@@ -44,8 +44,9 @@ struct MenuAnswer {
 // chooses, steps back or ends the program. A left click on an item chooses
 // it as the keys would; on an item of a menu in `beneath`, it steps back as
 // Left does and leaves the click to the navigator run next. The wheel moves
-// the highlight as Up and Down do.
+// the highlight as Up and Down do. F1 shows `help`'s text for the
+// highlighted item, F2 the `listing`, if any.
 MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath = nullptr,
-                    HelpText help = item_help);
+                    HelpText help = item_help, const Listing* listing = nullptr);
 
 }  // namespace vsw

@@ -38,6 +38,12 @@ inline std::vector<BadInput> bad_inputs() {
        "the line is longer than 1024 bytes"},
       {"a huge text", head + std::string(MAX_TEXT_SIZE, '\n'), 0, "is longer than 1048576 bytes"},
       {"bytes that are not UTF-8", head + "emulation = IBM\xff\n", 2, "the line is not UTF-8 text"},
+      {"a C1 control in UTF-8",
+       head + "emulation = \xc2\x9b"
+              "2J\n",
+       2, "EMULATION has no value '\\u009b2J'"},
+      {"a long name cut before a character", head + std::string(59, 'x') + "\xc3\xa9 = IBM\n", 2,
+       "no setting is named '" + std::string(59, 'x') + "...'"},
       {"a NUL byte", head + std::string("emulation = IBM\0\n", 17), 2, "the line is not UTF-8 text"},
       {"truncated JSON", json_head + R"({"field": "emulation", "value": "IBM"})", 0,
        "is not valid JSON: parse error at line 1, column 66"},
@@ -64,10 +70,20 @@ inline std::vector<BadInput> bad_inputs() {
        json_head + R"({"field": "font", "page": 2e333, "value": "CINEMA"}]})", 0,
        "is not valid JSON: number overflow parsing '2e333'"},
       {"JSON with a line break in a name", json_head + R"({"field": "emu\nlation", "value": "IBM"}]})", 0,
-       "settings[0]: no setting is named 'emu?lation'"},
+       "settings[0]: no setting is named 'emu\\nlation'"},
       {"JSON with a line break in a field's name",
        json_head + R"({"field": "emulation", "val\nue": "IBM"}]})", 0,
-       "settings[0]: has an unknown field 'val?ue'"},
+       "settings[0]: has an unknown field 'val\\nue'"},
+      // C1 controls, the 8-bit CSI among them, are shown as escapes too.
+      {"JSON with a C1 control", json_head + R"({"field": "emulation", "value": "\u009b2J"}]})", 0,
+       "settings[0] (EMULATION): EMULATION has no value '\\u009b2J'"},
+      {"JSON with a bare 8-bit CSI",
+       json_head + "{\"field\": \"emulation\", \"value\": \"\x9b"
+                   "2J\"}]}",
+       0,
+       "is not valid JSON: parse error at line 1, column 61: syntax error while parsing value - invalid "
+       "string: "
+       "ill-formed UTF-8 byte; last read: '\"\\x9b'"},
       {"JSON not UTF-8", json_head + "{\"field\": \"emulation\", \"value\": \"IBM\xff\"}]}", 0,
        "is not valid JSON"},
       {"JSON not an object", "[1, 2]", 0, "is JSON, but not an object"},

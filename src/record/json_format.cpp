@@ -78,17 +78,18 @@ std::string read_entry(const json& e, size_t i, const NamedSetting*& s, Value& v
     return r;
   }());
   if (e.contains("code") && !(e["code"].is_number_integer() && e["code"] == expected.code))
-    return where(i, s) + "'code' is " + e["code"].dump() + ", but " + record::quoted(*value) + " is code " +
-           std::to_string(expected.code);
+    return where(i, s) + "'code' is " + shown(e["code"].dump(), 60) + ", but " + record::quoted(*value) +
+           " is code " + std::to_string(expected.code);
   if (e.contains("page") &&
       !(expected.page != 0 && e["page"].is_number_integer() && e["page"] == expected.page))
-    return where(i, s) + "'page' is " + e["page"].dump() + ", but " + record::quoted(*value) +
+    return where(i, s) + "'page' is " + shown(e["page"].dump(), 60) + ", but " + record::quoted(*value) +
            (expected.page != 0 ? " is on page " + std::to_string(expected.page)
                                : std::string(" has no pages"));
   if (e.contains("bytes")) {
     json bytes = json::array();
     for (const Setting& b : s->bytes) bytes.push_back(static_cast<int>(b.field));
-    if (e["bytes"] != bytes) return where(i, s) + "'bytes' is " + e["bytes"].dump() + ", not " + bytes.dump();
+    if (e["bytes"] != bytes)
+      return where(i, s) + "'bytes' is " + shown(e["bytes"].dump(), 60) + ", not " + bytes.dump();
   }
   return {};
 }
@@ -182,7 +183,8 @@ ReadProblem read_json(std::string_view text, SettingsRecord& out) {
     // Its text without the library's tag: "parse error at line 2, column 1: ...".
     std::string what = e.what();
     if (const size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
-    return {0, "is not valid JSON: " + what};
+    // It quotes the input it stopped at.
+    return {0, "is not valid JSON: " + shown(what, 200)};
   } catch (const DuplicateKey& d) {
     return {0, "has the field " + record::quoted(d.key) + " twice in one object"};
   }

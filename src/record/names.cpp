@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "cli/visible.h"
+
 namespace vsw::record {
 namespace {
 
@@ -24,10 +26,7 @@ std::vector<NamedSetting> make_settings() {
           std::string_view name = s.name;
           if (s.kind == SettingKind::page && name.ends_with(FIRST_PAGE_SUFFIX))
             name.remove_suffix(FIRST_PAGE_SUFFIX.size());
-          out.push_back({.name = name,
-                         .label = trimmed(item.label),
-                         .category = &c,
-                         .bytes = s.kind == SettingKind::page ? chain_of(s) : std::span(&s, 1)});
+          out.push_back({.name = name, .label = trimmed(item.label), .category = &c, .bytes = pages_of(s)});
           break;
         }
   return out;
@@ -97,14 +96,15 @@ std::vector<std::string_view> closest_names(std::string_view typed) {
   return out;
 }
 
-std::string quoted(std::string_view s) {
-  constexpr size_t SHOWN = 60;
-  std::string out(s.substr(0, SHOWN));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  if (s.size() > SHOWN) out += "...";
-  return "'" + out + "'";
+std::string shown(std::string_view s, size_t limit) {
+  // Cut before a character that would not fit whole: a UTF-8 sequence is at
+  // most four bytes, its later bytes 10xxxxxx.
+  size_t cut = std::min(s.size(), limit);
+  while (cut < s.size() && cut + 3 > limit && (static_cast<unsigned char>(s[cut]) & 0xc0) == 0x80) --cut;
+  return cli::visible(s.substr(0, cut)) + (cut < s.size() ? "..." : "");
 }
+
+std::string quoted(std::string_view s) { return "'" + shown(s, 60) + "'"; }
 
 std::string no_such_setting(std::string_view typed) {
   std::string message = "no setting is named " + record::quoted(typed);
@@ -147,8 +147,7 @@ std::string values_list(const NamedSetting& setting) {
 }
 
 Value value_in(const NamedSetting& setting, const SettingsRecord& record) {
-  size_t page = 0;
-  while (page + 1 < setting.bytes.size() && record[setting.bytes[page].field] == MORE_ROW) ++page;
+  const size_t page = page_holding(setting.bytes, record);
   const Setting& s = setting.bytes[page];
   const uint8_t code = record[s.field];
   const char* label = label_of(*s.menu, code);
@@ -156,8 +155,7 @@ Value value_in(const NamedSetting& setting, const SettingsRecord& record) {
 }
 
 void put_value(const NamedSetting& setting, const Value& value, SettingsRecord& record) {
-  for (size_t page = 0; page < value.page; ++page) record[setting.bytes[page].field] = MORE_ROW;
-  record[setting.bytes[value.page].field] = value.code;
+  put_on_page(setting.bytes, value.page, value.code, record);
 }
 
 std::vector<Difference> differences(const SettingsRecord& from, const SettingsRecord& to) {

@@ -46,8 +46,11 @@ const NamedSetting* find_setting(std::string_view typed);
 // The canonical names nearest to an unknown one, nearest first (a few).
 std::vector<std::string_view> closest_names(std::string_view typed);
 
-// A name or value as a message quotes it: in quotes, at most a line's
-// worth, control characters made '?'.
+// A piece of input as a message echoes it: at most `limit` bytes, cut on a
+// character boundary and marked "...", as cli::visible shows it, so that no
+// byte reaches the terminal as a control.
+std::string shown(std::string_view input, size_t limit);
+// A name or value so, in quotes, at most a line's worth.
 std::string quoted(std::string_view typed);
 // The messages for a name no setting has (with the nearest names) and for a
 // value the setting's menus lack (with its legal values).
@@ -63,8 +66,9 @@ std::string values_list(const NamedSetting& setting);
 // The value `record` holds, which must have passed the record check: on a
 // chain, the first page whose byte is not MORE.
 Value value_in(const NamedSetting& setting, const SettingsRecord& record);
-// Stores `value` as choosing it in the menus does: on a chain the pages
-// before it hold MORE, its page the code, and the later pages keep theirs.
+// Stores `value` as choosing it in the menus does, through the menus' own
+// put_on_page: on a chain the pages before it hold MORE, its page the code,
+// and the later pages keep theirs.
 void put_value(const NamedSetting& setting, const Value& value, SettingsRecord& record);
 
 // A setting as two records hold it.

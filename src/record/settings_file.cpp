@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "cli/visible.h"
 #include "record/json_format.h"
 #include "record/record_check.h"
 
@@ -44,24 +45,25 @@ std::string read_whole_file(const std::string& path, std::string& content) {
   return {};
 }
 
-std::string located(const ReadProblem& problem) {
-  if (problem.line == 0) return problem.message;
-  return "line " + std::to_string(problem.line) + ": " + problem.message;
+std::string located(std::string_view file, const ReadProblem& problem) {
+  std::string out = cli::visible(file);
+  if (problem.line != 0) out += ":" + std::to_string(problem.line);
+  return out + ": " + problem.message;
 }
 
-std::string load_settings_file(const std::string& path, SettingsRecord& out) {
+ReadProblem load_settings_file(const std::string& path, SettingsRecord& out) {
   FileImage image;
-  if (std::string unread = read_file(path, image); !unread.empty()) return "cannot be read: " + unread;
+  if (std::string unread = read_file(path, image); !unread.empty()) return {0, "cannot be read: " + unread};
   const std::string_view head(reinterpret_cast<const char*>(image.head.data()), image.head.size());
   if (!is_settings_text(head)) {
     std::string problem = check_file(image);
     if (problem.empty()) std::copy(image.head.begin(), image.head.end(), out.bytes.begin());
-    return problem;
+    return {0, problem};
   }
   std::string content;
   if (std::string unread = read_whole_file(path, content); !unread.empty())
-    return "cannot be read: " + unread;
-  return located(read_settings(content, out));
+    return {0, "cannot be read: " + unread};
+  return read_settings(content, out);
 }
 
 }  // namespace vsw::record

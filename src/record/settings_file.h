@@ -22,13 +22,15 @@ ReadProblem read_settings(std::string_view content, SettingsRecord& out);
 // regular file is read. Returns an empty string, or why it could not be read.
 std::string read_whole_file(const std::string& path, std::string& content);
 
-// The settings file `path` holds, in `out`: empty when it is good, otherwise
-// the one-line reason after the file's name ("cannot be read: ...", "is 34
-// bytes long, not 35", "line 7: LINE SPACING has no value ..." for
-// a text's line), and `out` is left as it was.
-std::string load_settings_file(const std::string& path, SettingsRecord& out);
+// The settings file `path` holds, in `out`: no message when it is good,
+// otherwise the one-line reason ("cannot be read: ...", "is 34 bytes long,
+// not 35", "LINE SPACING has no value ..." with the text's line), and `out`
+// is left as it was.
+ReadProblem load_settings_file(const std::string& path, SettingsRecord& out);
 
-// "line 7: message" for a problem on a line, else the message alone.
-std::string located(const ReadProblem& problem);
+// The one form every program gives a problem with a file in:
+// "FILE:7: message" for a problem on a line, else "FILE: message", the
+// file's name as cli::visible shows it.
+std::string located(std::string_view file, const ReadProblem& problem);
 
 }  // namespace vsw::record

@@ -138,6 +138,15 @@ constexpr size_t page_holding(std::span<const Setting> pages, const SettingsReco
   return page;
 }
 
+// Stores `code` as the value a setting's `pages` hold on page `page`, as Left
+// on that page stores it: the pages before hold MORE, since the value stands
+// on a later page, and the later pages keep their bytes. The category loop's
+// commit and vswctl's `set` both write through here.
+inline void put_on_page(std::span<const Setting> pages, size_t page, uint8_t code, SettingsRecord& record) {
+  for (size_t before = 0; before < page; ++before) record[pages[before].field] = MORE_ROW;
+  record[pages[page].field] = code;
+}
+
 static_assert(chain_of(SETTINGS[font_page1]).size() == 3);
 static_assert(chain_of(SETTINGS[intl_set_page1]).size() == 3);
 static_assert(chain_of(SETTINGS[page_length_page1]).size() == 2);

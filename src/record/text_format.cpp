@@ -47,7 +47,7 @@ std::string write_text(const SettingsRecord& record, bool changed_only) {
   out +=
       "# The printer's VSW settings, one \"name = value\" a line; a setting that is\n"
       "# not named takes its default. Names and values match whatever their case,\n"
-      "# blanks, dots, hyphens and underscores.\n";
+      "# blanks, dots, hyphens, underscores and inch marks.\n";
   for (const NamedSetting* s : exported_settings(record, changed_only)) {
     out += "\n" + comment_for(*s);
     out += std::string(s->name) + " = " + std::string(value_in(*s, record).label) + "\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/bad_inputs_test.h"
 #include "record/json_format.h"
 #include "record/names.h"
@@ -41,6 +43,8 @@ TEST(Text, ExportExplainsItselfAndChangedKeepsOnlyChanges) {
   put_value(*find_setting("line_spacing"), *find_value(*find_setting("line_spacing"), "8 LPI"), r);
   const std::string all = write_text(r, false);
   EXPECT_TRUE(all.starts_with("vswsetup settings 1\n"));
+  // The header lists all that matching ignores, as the help and the manual do.
+  EXPECT_NE(all.find("# blanks, dots, hyphens, underscores and inch marks.\n"), std::string::npos) << all;
   EXPECT_NE(
       all.find("# LINE SPACING (PAPER menu). One of: 1 LPI, 2 LPI, 3 LPI, 4 LPI, 6 LPI, 8 LPI. Default: "
                "6 LPI.\nline_spacing = 8 LPI\n"),
@@ -81,7 +85,9 @@ TEST(BadInput, TextAndJsonAreRefusedWithAReasonAndNothingChanged) {
     const ReadProblem p = read_settings(c.input, r);
     EXPECT_EQ(p.line, c.line) << c.what;
     EXPECT_TRUE(p.message.starts_with(c.message)) << c.what << ": " << p.message;
-    EXPECT_EQ(p.message.find('\n'), std::string::npos) << c.what;
+    // Plain text: every piece of the input it echoes shown as visible shows it.
+    EXPECT_TRUE(std::all_of(p.message.begin(), p.message.end(), [](char b) { return b >= 0x20 && b < 0x7f; }))
+        << c.what << ": " << p.message;
     EXPECT_EQ(r, sentinel()) << c.what;
   }
 }
@@ -90,8 +96,12 @@ TEST(SettingsFile, TellsTextFromRecord) {
   EXPECT_TRUE(is_settings_text("vswsetup settings 1\n"));
   EXPECT_TRUE(is_settings_text("\xEF\xBB\xBF\n {\"settings\": []}"));
   EXPECT_FALSE(is_settings_text(std::string(DEFAULT_SETTINGS.bytes.begin(), DEFAULT_SETTINGS.bytes.end())));
-  EXPECT_EQ(located({7, "why"}), "line 7: why");
-  EXPECT_EQ(located({0, "why"}), "why");
+  // One form for every program: FILE:LINE: as compilers and vswctl import say it.
+  EXPECT_EQ(located("office.txt", {7, "why"}), "office.txt:7: why");
+  EXPECT_EQ(located("a\x9b"
+                    "b",
+                    {0, "why"}),
+            "a\\x9bb: why");
 }
 
 }  // namespace

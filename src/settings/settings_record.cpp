@@ -34,11 +34,13 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// What a failure says about a file that was there before.
-constexpr const char* UNCHANGED = " The file is as it was.";
-constexpr const char* IN_PART = " The file may hold part of the new record.";
+// What a failure says about a file that was there before. A failure is one
+// clause without a full stop: it ends a program's message line as it stands,
+// and the SAVE dialog makes a sentence of it.
+constexpr const char* UNCHANGED = "; the file is as it was";
+constexpr const char* IN_PART = "; the file may hold part of the new record";
 
-std::string reason(int error) { return std::string(std::strerror(error)) + "."; }
+std::string reason(int error) { return std::strerror(error); }
 
 #ifdef _WIN32
 
@@ -222,7 +224,7 @@ std::string in_place_refusal(const std::string& path, int& fd) {
 std::string write_in_place(const std::string& path, const SettingsRecord& record, int refused) {
   int fd = -1;
   const std::string refusal = in_place_refusal(path, fd);
-  if (!refusal.empty()) return std::string(std::strerror(refused)) + ", and " + refusal + "." + UNCHANGED;
+  if (!refusal.empty()) return std::string(std::strerror(refused)) + ", and " + refusal + UNCHANGED;
   if (fd < 0) return reason(refused);  // no file to write into
 
   std::array<uint8_t, RECORD_SIZE> old{};

@@ -80,8 +80,8 @@ class WrittenRecord {
   ~WrittenRecord();
 
   bool ok() const { return failure_.empty(); }
-  // Empty, or the reason and what state the file is in ("File too large.
-  // The file is as it was.").
+  // Empty, or the reason and what state the file is in, with no full stop
+  // ("File too large; the file is as it was").
   const std::string& failure() const { return failure_; }
 
   // The second step, once the reader has run (at once where there is none):

@@ -16,12 +16,14 @@
 #include <iterator>
 #include <vector>
 
+#include "testkit/in_child.h"
 #include "testkit/temp_dir.h"
 
 namespace vsw {
 namespace {
 
 namespace fs = std::filesystem;
+using vsw::testkit::in_child;
 using vsw::testkit::InTempDir;
 
 // The user that the unprivileged cases become, and a second group it is a
@@ -62,40 +64,6 @@ std::vector<std::string> leftovers(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().filename().string().starts_with(".TEMP.FIL.")) out.push_back(e.path().filename());
   return out;
-}
-
-// Runs `body` in a child process, so that what it changes about the process
-// (its user, limits, signals, folder) goes with it; returns what the body
-// returned, or a description of how the child failed.
-std::string in_child(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  const pid_t pid = fork();
-  if (pid < 0) return "<no fork>";
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string said = body();
-    const char* p = said.data();
-    size_t left = said.size();
-    while (left > 0) {
-      const ssize_t n = write(fds[1], p, left);
-      if (n <= 0) _exit(3);
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string said;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "<child ended with status " + std::to_string(status) + ">";
-  return said;
 }
 
 // write_record_file as uid/gid 65534 (with group 100 as well), run from
@@ -177,11 +145,11 @@ TEST(WriteRecordFile, AFailureLeavesNothingBehind) {
     });
   };
   const Case cases[] = {
-      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory."},
+      {"the path is a folder", [] { fs::create_directory(HANDOFF_FILE); }, plain, "Is a directory"},
       {"the sub-folder is missing", [] {},
-       [] { return write_record_file("gone/TEMP.FIL", RECORD).failure(); }, "No such file or directory."},
+       [] { return write_record_file("gone/TEMP.FIL", RECORD).failure(); }, "No such file or directory"},
       {"the write stops half-way", [] { put(HANDOFF_FILE, OLD_BYTES, 0644); }, limited,
-       "File too large. The file is as it was."},
+       "File too large; the file is as it was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,34 +187,34 @@ TEST(WriteRecordFile, AsAnotherUserInAFolderItCannotWrite) {
       {"its own file", 0555, [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0644); }, ""},
       {"its own file that its group may write", 0555,
        [&](const fs::path& d) { owned(d / HANDOFF_FILE, NOBODY, 0664); },
-       "Permission denied, and others may write it. The file is as it was."},
+       "Permission denied, and others may write it; the file is as it was"},
       {"its own file with a second link", 0555,
        [&](const fs::path& d) {
          owned(d / HANDOFF_FILE, NOBODY, 0644);
          fs::create_hard_link(d / HANDOFF_FILE, d / ".." / "elsewhere");
        },
-       "Permission denied, and it has 2 links. The file is as it was."},
+       "Permission denied, and it has 2 links; the file is as it was"},
       {"root's file that everyone may write", 0755,
        [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0666); },
-       "Permission denied, and it belongs to another user. The file is as it was."},
+       "Permission denied, and it belongs to another user; the file is as it was"},
       {"a sticky shared folder, another user's file that everyone may write", 01777,
        [&](const fs::path& d) { owned(d / HANDOFF_FILE, PLANTER, 0666); },
-       "Operation not permitted, and it belongs to another user. The file is as it was."},
+       "Operation not permitted, and it belongs to another user; the file is as it was"},
       {"a sticky shared folder, a hard link to a third user's file that everyone may write", 01777,
        [](const fs::path& d) {
          put(d / ".." / "third", std::string(3893, 'x'), 0666);
          fs::create_hard_link(d / ".." / "third", d / HANDOFF_FILE);
        },
-       "Operation not permitted, and it belongs to another user. The file is as it was."},
+       "Operation not permitted, and it belongs to another user; the file is as it was"},
       {"a file it may not write", 0755, [](const fs::path& d) { put(d / HANDOFF_FILE, OLD_BYTES, 0644); },
-       "Permission denied, and it belongs to another user. The file is as it was."},
-      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied."},
+       "Permission denied, and it belongs to another user; the file is as it was"},
+      {"no file yet", 0755, [](const fs::path&) {}, "Permission denied"},
       {"a link to a file it may write", 0755,
        [](const fs::path& d) {
          put(d / "target", OLD_BYTES, 0666);
          fs::create_symlink("target", d / HANDOFF_FILE);
        },
-       "Permission denied, and it is a symbolic link. The file is as it was."},
+       "Permission denied, and it is a symbolic link; the file is as it was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +256,7 @@ TEST(WriteRecordFile, AFailedWriteInPlaceKeepsTheEarlierRecord) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<setrlimit>");
     return write_record_file(HANDOFF_FILE, RECORD).failure();
   });
-  EXPECT_EQ(said, "File too large. The file is as it was.");
+  EXPECT_EQ(said, "File too large; the file is as it was");
   EXPECT_EQ(contents(folder / HANDOFF_FILE), earlier);
 }
 

@@ -65,7 +65,7 @@ TEST(WriteRecordFileOnWindows, KeepsTheEarlierFilesAttributes) {
 TEST(WriteRecordFileOnWindows, AFolderThereIsAClearFailure) {
   InTempDir dir;
   fs::create_directory(HANDOFF_FILE);
-  EXPECT_EQ(write_record_file(HANDOFF_FILE, RECORD).failure(), "Is a directory.");
+  EXPECT_EQ(write_record_file(HANDOFF_FILE, RECORD).failure(), "Is a directory");
   EXPECT_TRUE(fs::is_directory(HANDOFF_FILE));
   EXPECT_TRUE(no_temporary_left());
 }

@@ -72,9 +72,9 @@ Command read_command_line(int argc, char** argv) {
   command.mouse_asked = line.given[1];
   if (!line.file) return command;
   // The settings to go on from: a record, checked as WRTSET.EXE checks it, or a settings text.
-  const std::string problem = record::load_settings_file(*line.file, command.start);
-  if (!problem.empty()) {
-    std::fputs(cli::file_error_text(PROGRAM, *line.file, problem).c_str(), stderr);
+  const record::ReadProblem problem = record::load_settings_file(*line.file, command.start);
+  if (!problem.message.empty()) {
+    std::fputs((std::string(PROGRAM) + ": " + record::located(*line.file, problem) + "\n").c_str(), stderr);
     return {.run = false, .status = 1};
   }
   return command;

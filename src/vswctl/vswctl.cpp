@@ -88,9 +88,7 @@ class Context {
     return status;
   }
   int file_fail(const std::string& file, const record::ReadProblem& p, int status = BAD_DATA) {
-    std::string where = cli::visible(file);
-    if (p.line != 0) where += ":" + std::to_string(p.line);
-    return fail(where + ": " + p.message, status);
+    return fail(record::located(file, p), status);
   }
   int print(const std::string& text) {
     errno = 0;  // what the failed write leaves is the reason
@@ -117,9 +115,9 @@ struct Parsed {
 
 // The settings `file` holds: a record, a settings text or JSON.
 std::optional<Failure> load(const std::string& file, SettingsRecord& out) {
-  std::string problem = record::load_settings_file(file, out);
-  if (problem.empty()) return std::nullopt;
-  return Failure{BAD_DATA, cli::visible(file) + ": " + problem};
+  const record::ReadProblem problem = record::load_settings_file(file, out);
+  if (problem.message.empty()) return std::nullopt;
+  return Failure{BAD_DATA, record::located(file, problem)};
 }
 
 bool exists(const std::string& file) {
@@ -220,7 +218,7 @@ int import(Context& ctx, const Parsed& p) {
     if (ctx.in().bad()) return ctx.fail("-: the standard input could not be read");
     content.resize(static_cast<size_t>(ctx.in().gcount()));
   } else if (std::string unread = record::read_whole_file(source, content); !unread.empty()) {
-    return ctx.fail(cli::visible(source) + ": cannot be read: " + unread);
+    return ctx.file_fail(source, {0, "cannot be read: " + unread});
   }
   SettingsRecord r{};
   // A record itself copies as it stands, checked.

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -14,6 +16,7 @@
 #include "record/bad_inputs_test.h"
 #include "record/names.h"
 #include "settings/settings_record.h"
+#include "testkit/in_child.h"
 #include "testkit/temp_dir.h"
 #include "wrtset/wrtset.h"
 
@@ -82,6 +85,50 @@ TEST(Vswctl, SetIsAllOrNothingAndKeepsTheOtherSettings) {
   EXPECT_EQ(read_file("TEMP.FIL"), image_of(DEFAULT_SETTINGS));
 }
 
+// A paged setting moved back to an earlier page leaves the later page's
+// byte as it was, as the menus leave it; no setting shows that byte. set
+// keeps it, and every other byte it was not asked to change. The text names
+// settings, not bytes: import writes such a byte as its default, and diff
+// finds no setting that differs.
+TEST(Vswctl, ALeftoverPageByteIsKeptBySetAndDefaultedByImport) {
+  InTempDir dir;
+  ASSERT_EQ(ctl({"set", "--file", "L.FIL", "font=SLQ SCRIPT"}).status, DONE);
+  ASSERT_EQ(ctl({"set", "--file", "L.FIL", "font=cinema"}).status, DONE);
+  const std::string leftover = read_file("L.FIL");
+  ASSERT_EQ(leftover.size(), RECORD_SIZE);
+  ASSERT_EQ(ctl({"get", "font", "L.FIL"}).out, "CINEMA\n");
+  ASSERT_NE(leftover[font_page3], static_cast<char>(DEFAULT_SETTINGS[font_page3]));
+
+  for (const record::NamedSetting& s : record::named_settings())
+    for (const record::Value& v : record::legal_values(s)) {
+      const std::string pair = std::string(s.name) + "=" + std::string(v.label);
+      std::ofstream("X.FIL", std::ios::binary) << leftover;
+      ASSERT_EQ(ctl({"set", "--file", "X.FIL", pair}).status, DONE) << pair;
+      const std::string got = read_file("X.FIL");
+      ASSERT_EQ(got.size(), RECORD_SIZE);
+      for (size_t i = 0; i < RECORD_SIZE; ++i) {
+        const auto page =
+            std::find_if(s.bytes.begin(), s.bytes.end(), [&](const Setting& b) { return b.field == i; });
+        // Only the setting's own pages up to its value's may change.
+        if (page == s.bytes.end() || static_cast<size_t>(page - s.bytes.begin()) > v.page) {
+          EXPECT_EQ(got[i], leftover[i]) << pair << ": byte " << i;
+        }
+      }
+    }
+
+  std::string canonical = leftover;
+  canonical[font_page3] = static_cast<char>(DEFAULT_SETTINGS[font_page3]);
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"export", "L.FIL"}, {"export", "--json", "L.FIL"}}) {
+    const Ran exported = ctl(form);
+    ASSERT_EQ(ctl({"import", "--file", "I.FIL", "-"}, exported.out).status, DONE) << form[1];
+    EXPECT_EQ(testkit::hex(read_file("I.FIL")), testkit::hex(canonical)) << form[1];
+    const Ran d = ctl({"diff", "L.FIL", "I.FIL"});
+    EXPECT_EQ(d.status, DONE) << form[1];
+    EXPECT_EQ(d.out, "") << form[1];
+  }
+}
+
 TEST(Vswctl, DiffSaysWhatDiffersWithDiffsStatuses) {
   InTempDir dir;
   ASSERT_EQ(ctl({"set", "--file", "A.FIL", "line_spacing=8 LPI", "font=CINEMA"}).status, DONE);
@@ -114,6 +161,14 @@ TEST(Vswctl, StatusesAndMessages) {
        "",
        1,
        "vswctl: office.txt:7: LINE SPACING has no value '7 LPI'; one of: 1 LPI"},
+      {{"diff", "TEMP.FIL", "office.txt"},
+       "",
+       2,
+       "vswctl: office.txt:7: LINE SPACING has no value '7 LPI'; one of: 1 LPI"},
+      // A folder, in the one form of the record layer's reader, whichever command reads it.
+      {{"get", "emulation", "."}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
+      {{"import", "."}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
+      {{"set", "--file", ".", "emulation=IBM"}, "", 1, "vswctl: .: cannot be read: Is a directory\n"},
       {{"import"},
        "vswsetup settings 1\nfont = OPTIMO\nfont=OPTIMO\n",
        1,
@@ -122,6 +177,20 @@ TEST(Vswctl, StatusesAndMessages) {
       {{"import", "-"}, "", 1, "vswctl: -: is empty, not a settings text"},
       {{"import", "missing.txt"}, "", 1, "vswctl: missing.txt: cannot be read: No such file or directory"},
       {{"get", "colour"}, "", 1, "vswctl: no setting is named 'colour'"},
+      // A terminal would act on the 8-bit CSI, alone or in UTF-8.
+      {{"set",
+        "emulation=\x9b"
+        "2J"},
+       "",
+       1,
+       "vswctl: EMULATION has no value '\\x9b2J'; one of: "},
+      {{"set",
+        "emulation=\xc2\x9b"
+        "2J"},
+       "",
+       1,
+       "vswctl: EMULATION has no value '\\u009b2J'; one of: "},
+      {{"set", "\x1b[2J=IBM"}, "", 1, "vswctl: no setting is named '\\e[2J'"},
       {{"get", "emulation", "short.FIL"}, "", 1, "vswctl: short.FIL: is 3 bytes long, not 35"},
       {{"set", "--file", "short.FIL", "emulation=IBM"}, "", 1, "vswctl: short.FIL: is 3 bytes long, not 35"},
       {{"set", "--file", "office.txt", "emulation=IBM"},
@@ -131,7 +200,7 @@ TEST(Vswctl, StatusesAndMessages) {
       {{"set", "--file", "no-such-folder/T.FIL", "emulation=IBM"},
        "",
        1,
-       "vswctl: no-such-folder/T.FIL: cannot be written: "},
+       "vswctl: no-such-folder/T.FIL: cannot be written: No such file or directory\n"},
       {{}, "", 2, "vswctl: a COMMAND is needed\nTry 'vswctl --help' for more information.\n"},
       {{"bogus"}, "", 2, "vswctl: unknown command 'bogus'\nTry 'vswctl --help' for more information.\n"},
       {{"show", "--bogus"}, "", 2, "vswctl: unknown option '--bogus' for show\nTry 'vswctl --help'"},
@@ -224,6 +293,48 @@ TEST(Vswctl, AFileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_TRUE(r.err.starts_with("vswctl: locked/T.FIL: cannot be written: ")) << r.err;
   EXPECT_EQ(read_file("locked/T.FIL"), before);
 }
+
+// The writer's rules for two users hold for set: in a sticky shared folder
+// another user's file, though everyone may write it, is neither replaced nor
+// written into, and stays as it was, its owner and mode too.
+TEST(Vswctl, SetLeavesAnotherUsersFileInAStickyFolderAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  constexpr uid_t SETTER = 65534;
+  constexpr uid_t OWNER = 65533;
+  InTempDir dir;
+  const std::filesystem::path shared = dir.path() / "shared";
+  std::filesystem::create_directory(shared);
+  const std::string file = (shared / "T.FIL").string();
+  ASSERT_EQ(ctl({"defaults", "--file", file}).status, DONE);
+  const std::string before = read_file(file);
+  ASSERT_EQ(chown(file.c_str(), OWNER, OWNER), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+
+  const std::string said = testkit::in_child([&] {
+    // From inside the folder: the test's own folder is root's alone.
+    const gid_t groups[] = {SETTER};
+    if (chdir(shared.c_str()) != 0) return std::string("<chdir>");
+    if (setgroups(1, groups) != 0 || setgid(SETTER) != 0 || setuid(SETTER) != 0)
+      return std::string("<setuid>");
+    const Ran r = ctl({"set", "--file", "T.FIL", "emulation=IBM"});
+    return std::to_string(r.status) + " " + r.err;
+  });
+  EXPECT_EQ(said,
+            "1 vswctl: T.FIL"
+            ": cannot be written: Operation not permitted, and it belongs to another user; the file "
+            "is as it was\n");
+  EXPECT_EQ(read_file(file), before);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, OWNER);
+  EXPECT_EQ(st.st_mode & 07777, 0666U);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(shared))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"T.FIL"}) << "no file left behind";
+}
+
 #endif
 
 // The line is read as the other programs read theirs: help anywhere wins,

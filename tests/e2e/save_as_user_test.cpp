@@ -180,7 +180,7 @@ TEST_P(SaveInASharedFolder, IsRefusedAndLeavesTheFile) {
   // The in-memory model saves as root; from here the screen is read as text.
   for (const Key& key : Keys(6, DOWN)) s.press_unseen(key);
   s.press_unseen(ENTER);
-  ASSERT_TRUE(s.shows_text("permitted, and it belongs to another user. The file"));
+  ASSERT_TRUE(s.shows_text("permitted, and it belongs to another user; the file"));
   EXPECT_TRUE(s.shows_text("WRTSET.EXE was not run. Your settings are kept."));
   EXPECT_EQ(contents(file), before);
   EXPECT_EQ(contents(s.work().parent_path() / "third"), std::string(3893, 'x'));

@@ -112,5 +112,28 @@ TEST(VswctlAndMenus, VswsetupOpensOnAnExportedTextAndF2ListsIt) {
   }
 }
 
+// vswsetup says what is wrong with a text as vswctl does: FILE:LINE:, the
+// value shown so that no control byte reaches the terminal; no screen.
+TEST(VswctlAndMenus, VswsetupRefusesABadTextAsVswctlDoes) {
+  Session s;
+  s.prepare([](const std::filesystem::path& work) {
+    std::ofstream(work / "office.txt", std::ios::binary)
+        << "vswsetup settings 1\n\n\n\n\n\nemulation = \xc2\x9b"
+           "2J\n";
+  });
+  pty::Launch launch = s.launch();
+  launch.argv.push_back("office.txt");
+  s.term().start(launch);
+  const pty::ExitStatus status = s.term().wait_exit(WAIT);
+  ASSERT_TRUE(status.ended) << s.term().dump();
+  EXPECT_EQ(status.code, 1) << status.describe();
+  const std::string& output = s.term().output_since_mark();
+  EXPECT_NE(output.find("vswsetup: office.txt:7: EMULATION has no value '\\u009b2J'; one of: STD/EPSON, IBM"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("\xc2\x9b"), std::string::npos) << output;
+  EXPECT_EQ(output.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
+}
+
 }  // namespace
 }  // namespace vsw::e2e
