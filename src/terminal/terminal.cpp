@@ -56,32 +56,6 @@ constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 // carriage too) and reverse screen (every colour swapped).
 constexpr std::string_view ANSI_MODES_RESET = "\x1b[20l\x1b[?5l";
 
-// The least window the menus work in: two rows short, the legend row and
-// the frame's bottom edge are left out (a tmux pane in a 24-row terminal).
-constexpr int LEAST_ROWS = SCREEN_ROWS - 2;
-
-// `text` in lines of at most `width` characters, broken between words; a
-// word longer than a line is broken where the line ends.
-std::vector<std::string> wrapped(std::string_view text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    std::string_view word = text.substr(start, end - start);
-    start = end + 1;
-    while (!word.empty()) {
-      if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, ""));
-      if (!line.empty()) line += ' ';
-      const size_t room = width - line.size();
-      line += word.substr(0, room);
-      word.remove_prefix(std::min(room, word.size()));
-      if (!word.empty()) lines.push_back(std::exchange(line, ""));
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The window's size now, or none where the terminal cannot tell it.
 std::optional<winsize> window_size() {
   winsize size{};
@@ -177,38 +151,20 @@ void Terminal::present(const Console& model) {
     send(out);
     return;
   }
-  // With the cursor hidden, it still stands on the focus, for a screen
-  // reader to follow; a terminal that shows no highlight shows it there.
-  const bool hidden = model.cursor_shape() == CURSOR_HIDDEN;
-  const bool focus = model.focus_column() > 0;
-  const bool visible = !hidden || (focus && !tc_.can_highlight());
-  if (!visible && shown_cursor_ != 0) {
+  const CursorPlan cursor = cursor_plan(model, tc_.can_highlight(), layout_);
+  if (!cursor.visible && shown_cursor_ != 0) {
     out += tc_.hide_cursor;
     shown_cursor_ = 0;
   }
-  std::optional<Place> cursor;
-  if (!hidden)
-    cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
-  else if (focus)
-    cursor = Place{model.focus_row() - 1, model.focus_column() - 1};
-  if (hidden_rows_ > 0) {
-    // The last rows are not on the terminal: taken as shown, never written.
-    const int shown_rows = SCREEN_ROWS - hidden_rows_;
-    const int first_hidden = shown_rows * SCREEN_COLUMNS;
-    for (int i = first_hidden; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
-      state_.shown[static_cast<size_t>(i)] = model.cells()[static_cast<size_t>(i)];
-      state_.known.set(static_cast<size_t>(i));
-    }
-    // Where writing the bottom-right cell would scroll, that cell is left alone too.
-    if (view_.auto_margins && !view_.wrap_deferred) {
-      const auto corner = static_cast<size_t>(first_hidden - 1);
-      state_.shown[corner] = model.cells()[corner];
-      state_.known.set(corner);
-    }
-    if (cursor && cursor->row >= shown_rows) cursor.reset();
+  // The last rows are not on the terminal: taken as shown, never written.
+  const auto first_unwritten =
+      static_cast<size_t>(first_unwritten_cell(layout_.shown_rows, view_.auto_margins, view_.wrap_deferred));
+  for (size_t i = first_unwritten; i < model.cells().size(); ++i) {
+    state_.shown[i] = model.cells()[i];
+    state_.known.set(i);
   }
-  out += encode_frame(view_, model.cells(), cursor, state_, &model.row_versions());
-  if (visible && shown_cursor_ != 1) {
+  out += encode_frame(view_, model.cells(), cursor.place, state_, &model.row_versions());
+  if (cursor.visible && shown_cursor_ != 1) {
     out += tc_.show_cursor;
     shown_cursor_ = 1;
   }
@@ -217,20 +173,9 @@ void Terminal::present(const Console& model) {
 
 void Terminal::show_too_small(std::string& out) {
   if (message_shown_) return;
-  const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
-                           std::to_string(LEAST_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
-                           std::to_string(state_.rows) + "). Esc quits.";
-  // In lines that fit, centred; on the last row a glyph in the last column
-  // could scroll the screen, so no line takes the last column.
-  const int width = std::max(state_.columns - 1, 1);
-  std::vector<std::string> lines = wrapped(text, static_cast<size_t>(width));
-  lines.resize(std::min(lines.size(), static_cast<size_t>(std::max(state_.rows, 1))));
-  const int top = std::max((state_.rows - static_cast<int>(lines.size())) / 2, 0);
+  const std::vector<NoticeLine> notice = too_small_notice(layout_);
   std::vector<MessageLine> placed_lines;
-  for (const std::string& line : lines) {
-    const int row = top + static_cast<int>(placed_lines.size());
-    placed_lines.push_back({{row, (state_.columns - static_cast<int>(line.size())) / 2}, line});
-  }
+  for (const NoticeLine& line : notice) placed_lines.push_back({line.place, line.text});
   out += encode_message(tc_.screen, state_, placed_lines);
   if (shown_cursor_ != 0) {
     out += tc_.hide_cursor;
@@ -255,12 +200,10 @@ void Terminal::take_size() {
     rows = size->ws_row;
     columns = size->ws_col;
   }
-  window_rows_ = rows;
-  too_small_ = rows < LEAST_ROWS || columns < SCREEN_COLUMNS;
-  hidden_rows_ = too_small_ ? 0 : std::max(SCREEN_ROWS - rows, 0);
+  layout_ = layout_of(rows, columns);
+  too_small_ = layout_.too_small;
   message_shown_ = false;
-  // A larger window shows the screen in its middle, the rest in the terminal's own colours.
-  origin_ = too_small_ ? Place{} : Place{std::max(rows - SCREEN_ROWS, 0) / 2, (columns - SCREEN_COLUMNS) / 2};
+  origin_ = layout_.origin;
   view_ = placed(tc_.screen, origin_);
   // The encoder sees the part of the window from the screen's corner on,
   // so that the window's last row and column are its last ones too. Rows
@@ -268,7 +211,7 @@ void Terminal::take_size() {
   state_.rows = too_small_ ? rows : std::max(rows - origin_.row, SCREEN_ROWS);
   state_.columns = too_small_ ? columns : columns - origin_.column;
   state_.forget();
-  if (hidden_rows_ > 0 && !view_.clear.empty()) {
+  if (layout_.shown_rows < SCREEN_ROWS && !view_.clear.empty()) {
     // Cleared here: a clear by the encoder would take the last rows as blank.
     pending_ += plain_text_ + view_.clear;
     state_.screen_known = true;
@@ -384,7 +327,7 @@ void Terminal::leave_for_a_while(bool at_end) {
   const Capabilities& caps = tc_.screen;
   const std::string place = at_end && !end_screen_.empty()
                                 ? end_screen_
-                                : caps.move(std::max(window_rows_ - 1, 0), 0) + plain_text_ + "\r\n";
+                                : caps.move(std::max(layout_.rows - 1, 0), 0) + plain_text_ + "\r\n";
   SignalPipe::terminal_taken(false);
   send(place + leave_);
   modes_.give_back();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "driver/setup.h"
+#include "present/layout.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_encoder.h"
@@ -76,10 +77,9 @@ class Terminal : public KeySource, public Shell {
   bool clicks_ = false;  // click reporting asked for: clicks go to the menus
   bool utf8_;
   TerminalCapabilities tc_;
-  Capabilities view_;    // tc_.screen placed where the 80x25 screen stands in the window
-  Place origin_;         // the window's cell where the screen's top-left stands
-  int window_rows_ = 0;  // the window's height
-  int hidden_rows_ = 0;  // rows short of the screen's: its last rows are not shown
+  Capabilities view_;  // tc_.screen placed where the 80x25 screen stands in the window
+  Place origin_;       // the window's cell where the screen's top-left stands
+  Layout layout_;      // where the screen stands in the window
   TerminalState state_;
   KeyDecoder keys_;
   TerminalModes modes_;
