@@ -28,9 +28,9 @@ inline constexpr int LEAST_ROWS = SCREEN_ROWS - 2;
 struct Layout {
   int rows = 0;  // the window's size
   int columns = 0;
-  bool too_small = false;         // the notice instead of the screen
-  Place origin;                   // the window's cell where the screen's top-left stands
-  int shown_rows = SCREEN_ROWS;   // the screen's rows the window shows: its last ones are left out
+  bool too_small = false;        // the notice instead of the screen
+  Place origin;                  // the window's cell where the screen's top-left stands
+  int shown_rows = SCREEN_ROWS;  // the screen's rows the window shows: its last ones are left out
 };
 
 // A larger window shows the screen in its middle; a shorter one, down to

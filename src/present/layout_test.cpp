@@ -19,14 +19,13 @@ TEST(Layout, PlacesTheScreenInWindowsOfEverySize) {
     int shown_rows;
   };
   const Case cases[] = {
-      {25, 80, false, {0, 0}, 25},   // the screen's own size
-      {24, 80, false, {0, 0}, 24},   // the legend row left out
-      {23, 80, false, {0, 0}, 23},   // and the frame's bottom edge
-      {22, 80, true, {0, 0}, 25},    // a row short of the least
-      {25, 79, true, {0, 0}, 25},    // a column short
-      {30, 100, false, {2, 10}, 25}, // centred, the odd row and column below and right
-      {26, 81, false, {0, 0}, 25},
-      {24, 120, false, {0, 20}, 24}, // short and wide: centred across only
+      {25, 80, false, {0, 0}, 25},    // the screen's own size
+      {24, 80, false, {0, 0}, 24},    // the legend row left out
+      {23, 80, false, {0, 0}, 23},    // and the frame's bottom edge
+      {22, 80, true, {0, 0}, 25},     // a row short of the least
+      {25, 79, true, {0, 0}, 25},     // a column short
+      {30, 100, false, {2, 10}, 25},  // centred, the odd row and column below and right
+      {26, 81, false, {0, 0}, 25},   {24, 120, false, {0, 20}, 24},  // short and wide: centred across only
   };
   for (const Case& c : cases) {
     const Layout layout = layout_of(c.rows, c.columns);
@@ -52,8 +51,8 @@ TEST(TooSmallNotice, NamesBothSizesAndTheWayOutInLinesThatFitTheWindow) {
       text += (text.empty() ? "" : " ") + line.text;
     }
     if (rows < 10) continue;  // the lines past the window's last row are left out
-    EXPECT_EQ(text, "Enlarge the window to 80x23 (now " + std::to_string(columns) + "x" + std::to_string(rows) +
-                        "). Esc quits.");
+    EXPECT_EQ(text, "Enlarge the window to 80x23 (now " + std::to_string(columns) + "x" +
+                        std::to_string(rows) + "). Esc quits.");
   }
 }
 
