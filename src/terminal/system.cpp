@@ -1,11 +1,12 @@
 // The POSIX system for the one main(): the terminal as the backend.
+#include "present/system.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
-#include "present/system.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_check.h"
 

@@ -64,11 +64,11 @@ void Terminal::take_back(bool after_command) {
 CommandRun Terminal::run_command(const char* command_line) {
   // A hang-up, SIGTERM or SIGHUP is passed on to the job, which is given a
   // short time to end; then the program ends as the signal asks.
-  const JobEndings endings{signals_.fd(), [this] {
-                             signals_seen_ |= signals_.drain();
-                             return first_orderly_ending(signals_seen_ & ((SignalSet{1} << SIGTERM) |
-                                                                         (SignalSet{1} << SIGHUP)));
-                           }};
+  const JobEndings endings{
+      signals_.fd(), [this] {
+        signals_seen_ |= signals_.drain();
+        return first_orderly_ending(signals_seen_ & ((SignalSet{1} << SIGTERM) | (SignalSet{1} << SIGHUP)));
+      }};
   CommandRun ran;
   ran.status = run_with_own_folder_on_path(command_line, STDIN_FILENO, endings, &ran.ending);
   // Colours the command left set would show through what comes next.
