@@ -1,5 +1,7 @@
 // The Windows system for the one main(): the console as the backend, the
 // output in UTF-8 for the whole run.
+#include "present/system.h"
+
 #include <windows.h>
 
 #include <exception>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "present/system.h"
 #include "terminal/windows/utf8_output.h"
 #include "terminal/windows/windows_terminal.h"
 
