@@ -162,15 +162,21 @@ TEST(LargeWindow, ShowsTheScreenCentredWithTheSurroundInDefaultColours) {
                                << outside.front();
 }
 
+// The bytes one Down at the start-up screen costs; 0 where it is not shown.
+uint64_t one_down_costs() {
+  Session single;
+  if (!single.start()) return 0;
+  single.term().mark();
+  single.press(DOWN);
+  if (!single.shows_model()) return 0;
+  return single.term().bytes_since_mark();
+}
+
 // Keys typed ahead are all taken before a frame is drawn: twenty Downs
 // arriving at once cost about what one costs, not twenty frames.
 TEST(TypedAhead, ABurstOfKeysIsDrawnOnce) {
-  Session single;
-  ASSERT_TRUE(single.start());
-  single.term().mark();
-  single.press(DOWN);
-  ASSERT_TRUE(single.shows_model());
-  const uint64_t one_move = single.term().bytes_since_mark();
+  const uint64_t one_move = one_down_costs();
+  ASSERT_GT(one_move, 0U);
 
   Session reference;
   ASSERT_TRUE(reference.start());
@@ -209,12 +215,8 @@ uint64_t bytes_after_stop(Session& s, const std::string& typed) {
 // sixty Ups, each with a Down, leave the screen as it was, so that a frame
 // drawn between two reads shows as bytes of its own.
 TEST(TypedAhead, KeysBeyondOneReadAreAllTakenBeforeAFrame) {
-  Session single;
-  ASSERT_TRUE(single.start());
-  single.term().mark();
-  single.press(DOWN);
-  ASSERT_TRUE(single.shows_model());
-  const uint64_t one_move = single.term().bytes_since_mark();
+  const uint64_t one_move = one_down_costs();
+  ASSERT_GT(one_move, 0U);
 
   Session reference;
   ASSERT_TRUE(reference.start());
