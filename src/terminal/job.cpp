@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -57,10 +58,14 @@ class Subreaper {
     int already = 0;
     if (wanted && prctl(PR_GET_CHILD_SUBREAPER, &already) == 0 && already == 0)
       set_ = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    already_ = wanted && already != 0;
 #else
     (void)wanted;
 #endif
   }
+  // Whether every process the job leaves behind becomes our child, whose
+  // end SIGCHLD tells.
+  bool active() const { return set_ || already_; }
   ~Subreaper() {
 #ifdef __linux__
     if (set_) prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -71,6 +76,7 @@ class Subreaper {
 
  private:
   bool set_ = false;
+  bool already_ = false;
 };
 
 // The job stopped (Ctrl+Z): stop as a shell's job would, with the terminal
@@ -113,7 +119,7 @@ int64_t now_ms() {
   return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
-// How often the job is looked at while nothing wakes the wait.
+// How often the job is looked at where no SIGCHLD would wake the wait.
 constexpr int JOB_POLL_MS = 10;
 
 int exit_code(int status) {
@@ -126,28 +132,51 @@ int exit_code(int status) {
 
 namespace {
 
-// Children that are ignored are reaped by the system, their status lost:
-// SIGCHLD has its default action while the job runs.
-class ChildrenReaped {
+// The write end of ChildNews's pipe, for the handler.
+volatile sig_atomic_t child_news_fd = -1;
+
+void note_child(int /*unused*/) {
+  const int saved = errno;
+  const char byte = 0;
+  if (child_news_fd >= 0 && write(child_news_fd, &byte, 1) < 0) {
+    // a full pipe has news enough
+  }
+  errno = saved;
+}
+
+// While the job runs, SIGCHLD (a child's end or stop) wakes the wait through
+// a pipe. Children that were ignored would be reaped by the system, their
+// status lost: the handler stands in for that too.
+class ChildNews {
  public:
-  ChildrenReaped() {
-    sigaction(SIGCHLD, nullptr, &found_);
-    if (found_.sa_handler != SIG_IGN) return;
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGCHLD, &default_action, nullptr);
-    changed_ = true;
+  ChildNews() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+    child_news_fd = fds_[1];
+    struct sigaction action {};
+    action.sa_handler = note_child;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCHLD, &action, &found_);
   }
-  ~ChildrenReaped() {
-    if (changed_) sigaction(SIGCHLD, &found_, nullptr);
+  ~ChildNews() {
+    sigaction(SIGCHLD, &found_, nullptr);
+    child_news_fd = -1;
+    for (const int fd : fds_)
+      if (fd >= 0) close(fd);
   }
-  ChildrenReaped(const ChildrenReaped&) = delete;
-  ChildrenReaped& operator=(const ChildrenReaped&) = delete;
+  ChildNews(const ChildNews&) = delete;
+  ChildNews& operator=(const ChildNews&) = delete;
+
+  int fd() const { return fds_[0]; }
+  void drain() const {
+    char bytes[64];
+    while (fds_[0] >= 0 && read(fds_[0], bytes, sizeof bytes) > 0) {
+    }
+  }
 
  private:
+  int fds_[2] = {-1, -1};
   struct sigaction found_ {};
-  bool changed_ = false;
 };
 
 // The shell started, in a process group of its own that holds the terminal
@@ -182,6 +211,8 @@ struct JobWait {
   int tty_fd;
   const termios* our_modes;
   const JobEndings& endings;
+  const ChildNews& news;
+  bool news_tells_all;  // every process of the job is our child
   int code = -1;
   int ending = 0;  // the signal passed on to the job
   int64_t deadline = 0;
@@ -203,7 +234,12 @@ struct JobWait {
       // are not our children.
       if (done < 0 && (!job_control || kill(-pid, 0) != 0)) return;
       if (ending != 0 && now_ms() >= deadline) return;
-      if (const int number = ending_asked(); number != 0 && ending == 0) pass_on(target, number);
+      // Children of ours yet to end send SIGCHLD; processes of the group
+      // that are not (or a missing pipe) are looked at every JOB_POLL_MS.
+      int timeout = JOB_POLL_MS;
+      if (done == 0 && news_tells_all && news.fd() >= 0)
+        timeout = ending != 0 ? static_cast<int>(std::max<int64_t>(deadline - now_ms(), 0)) : -1;
+      if (const int number = ending_asked(timeout); number != 0 && ending == 0) pass_on(target, number);
     }
   }
 
@@ -218,13 +254,15 @@ struct JobWait {
     return true;
   }
 
-  // The ending that came within JOB_POLL_MS, 0 for none. A hang-up stays:
-  // once seen, the terminal is no longer watched.
-  int ending_asked() const {
+  // The ending that came before news of the job or the time-out, 0 for
+  // none. A hang-up stays: once seen, the terminal is no longer watched.
+  int ending_asked(int timeout_ms) const {
     const bool watched = static_cast<bool>(endings.ending);
-    pollfd fds[2] = {{watched ? endings.fd : -1, POLLIN, 0},
-                     {watched && ending == 0 && job_control ? tty_fd : -1, 0, 0}};
-    if (poll(fds, 2, JOB_POLL_MS) <= 0) return 0;
+    pollfd fds[3] = {{watched ? endings.fd : -1, POLLIN, 0},
+                     {watched && ending == 0 && job_control ? tty_fd : -1, 0, 0},
+                     {news.fd(), POLLIN, 0}};
+    if (poll(fds, 3, timeout_ms) <= 0) return 0;
+    news.drain();
     const int number = fds[0].revents != 0 ? endings.ending() : 0;
     if (number == 0 && (fds[1].revents & (POLLHUP | POLLERR)) != 0) return SIGHUP;
     return number;
@@ -257,7 +295,7 @@ int run_foreground_job(const char* command_line, int tty_fd, const JobEndings& e
   // The child tells an exec that failed through this pipe; a successful exec closes it.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return -1;
-  const ChildrenReaped reaped;
+  const ChildNews news;
   termios our_modes{};
   const bool have_modes = job_control && tcgetattr(tty_fd, &our_modes) == 0;
   const Subreaper subreaper(job_control);
@@ -267,7 +305,13 @@ int run_foreground_job(const char* command_line, int tty_fd, const JobEndings& e
   close(report[1]);
   int code = -1;
   if (pid > 0) {
-    JobWait wait{pid, job_control, tty_fd, have_modes ? &our_modes : nullptr, endings};
+    JobWait wait{pid,
+                 job_control,
+                 tty_fd,
+                 have_modes ? &our_modes : nullptr,
+                 endings,
+                 news,
+                 !job_control || subreaper.active()};
     wait.run();
     if (passed != nullptr) *passed = wait.ending;
     if (job_control) tcsetpgrp(tty_fd, getpgrp());
