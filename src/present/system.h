@@ -16,7 +16,7 @@ namespace vsw {
 class SystemRun {
  public:
   SystemRun();
-  ~SystemRun();
+  ~SystemRun();  // NOLINT(performance-trivially-destructible): on Windows it gives the code page back
   SystemRun(const SystemRun&) = delete;
   SystemRun& operator=(const SystemRun&) = delete;
 };

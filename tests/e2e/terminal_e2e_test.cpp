@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Area TOP_24_ROWS{1, 1, SCREEN_COLUMNS, SCREEN_ROWS - 1};
-
 // The program's whole output replayed on an emulator of our own, which
 // tells a cell in the terminal's default background from one set black.
 std::vector<std::string> cells_not_in_default_background(const std::string& output, int columns, int rows) {
