@@ -59,7 +59,9 @@ class FakeBackend : public Backend {
   void show_notice(const std::vector<NoticeLine>& /*notice*/) override { log.emplace_back("notice"); }
   void hand_over() override { log.emplace_back("hand_over"); }
   void stop() override { log.emplace_back("stop"); }
-  void take_back(bool after_command) override { log.emplace_back(after_command ? "take_back after" : "take_back"); }
+  void take_back(bool after_command) override {
+    log.emplace_back(after_command ? "take_back after" : "take_back");
+  }
   CommandRun run_command(const char* /*command_line*/) override {
     log.emplace_back("run");
     return ran;
@@ -139,8 +141,9 @@ TEST_F(SessionTest, TheSiblingRunsInItsSequence) {
       {"a failed run",
        0,
        {3, 0},
-       {"pending", "hand_over", "run", "flush", "failure: WRTSET.EXE ended with status 3. Press any key to return.",
-        "key", "end", "flush", "take_back after"},
+       {"pending", "hand_over", "run", "flush",
+        "failure: WRTSET.EXE ended with status 3. Press any key to return.", "key", "end", "flush",
+        "take_back after"},
        0},
       {"an ending before", 1, {0, 0}, {"pending"}, 1},
       {"an ending during", 0, {129, 15}, {"pending", "hand_over", "run", "flush"}, 15},

@@ -54,6 +54,12 @@ DWORD start_self(const std::wstring& arguments, bool wait) {
   return code;
 }
 
+// The screen buffer the console shows: CONOUT$ is always the active one.
+HANDLE shown_buffer() {
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
 int ending(const std::string& how) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -64,8 +70,7 @@ int ending(const std::string& how) {
   GetConsoleMode(input, &after);
   const DWORD want = vsw::windows::found_input_mode_again(before);
   // The user's buffer is active again when writing to it through CONOUT$ reaches it.
-  const HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE active = shown_buffer();
   CONSOLE_SCREEN_BUFFER_INFO mine{};
   CONSOLE_SCREEN_BUFFER_INFO shown{};
   GetConsoleScreenBufferInfo(output, &mine);
@@ -112,8 +117,7 @@ void feed_mouse_events() {
 // output moves the terminal's cursor only while the console's is visible.
 void report_cursor() {
   if (GetFileAttributesW(L"cursor-asked") == INVALID_FILE_ATTRIBUTES) return;
-  const HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE shown = shown_buffer();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   CONSOLE_CURSOR_INFO cursor{};
   GetConsoleScreenBufferInfo(shown, &info);
