@@ -1,7 +1,8 @@
 // The utility in a Windows console: presents the console model as cells on a
 // screen buffer of its own where the session's layout places it, reads key
-// events as the menus' key bytes and mouse events as their clicks. The user's screen buffer, its cursor and
-// the input modes come back as they were, whatever ends the program.
+// events as the menus' key bytes and mouse events as their clicks. The
+// user's screen buffer, its cursor and the input modes come back as they
+// were, whatever ends the program.
 #pragma once
 
 #include <windows.h>
