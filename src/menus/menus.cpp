@@ -1,5 +1,6 @@
 #include "menus/menus.h"
 
+#include <optional>
 #include <variant>
 
 #include "menus/help.h"
@@ -90,52 +91,59 @@ void paint_menu(Console& con, const Menu& menu) {
   }
 }
 
-MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath, HelpText help,
-                    const Listing* listing) {
-  const bool value = menu.kind == MenuKind::value;
-  int16_t row = known_row(menu, start_row);
+namespace {
+
+// A menu in use: its highlighted row and what a click or a key does there.
+struct MenuInUse {
+  Console& con;
+  const Menu& menu;
+  int16_t row;
+
+  bool value() const { return menu.kind == MenuKind::value; }
   // Enter, Right and a click choose in main and category menus; in a value
   // menu only MORE's next page is chosen so.
-  const auto chooses = [&] { return !value || (menu.has_more && row == MORE_ROW); };
-  const auto move_to = [&](int16_t to) {
+  bool chooses() const { return !value() || (menu.has_more && row == MORE_ROW); }
+
+  void move_to(int16_t to) {
     paint_normal(con, LABEL_COLUMN, row, label_of(menu, row));
     row = to;
     paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
-  };
+  }
+
   // Left: the menu closes, and a value menu takes its highlighted row.
-  const auto step_back = [&] {
+  MenuAnswer step_back() {
     close_menu(con, menu);
-    return MenuAnswer{.result = PREVIOUS_MENU, .value = value ? row : int16_t{0}};
-  };
-  paint_highlight(con, LABEL_COLUMN, row, label_of(menu, row));
-  for (;;) {
-    const InputEvent event = con.read_event();
-    if (const Click* click = std::get_if<Click>(&event)) {
-      if (click->button != Click::Button::left) {
-        move_to(next_row(menu, row, click->button == Click::Button::wheel_down ? 1 : -1));
-        continue;
-      }
-      const ClickTarget target = target_of(menu, beneath, *click);
-      if (target.item == nullptr) continue;
-      if (!target.in_use) {
-        // Left, repeated by each navigator beneath until the clicked menu is in use.
-        con.put_back(*click);
-        return step_back();
-      }
-      move_to(target.item->row);
-      if (chooses()) return {row};
-      return step_back();  // a value is taken as Left takes it
+    return MenuAnswer{.result = PREVIOUS_MENU, .value = value() ? row : int16_t{0}};
+  }
+
+  std::optional<MenuAnswer> on_click(const Click& click, const OpenMenu* beneath) {
+    if (click.button != Click::Button::left) {
+      move_to(next_row(menu, row, click.button == Click::Button::wheel_down ? 1 : -1));
+      return std::nullopt;
     }
-    const uint8_t key = std::get<uint8_t>(event);
-    if (value && key == KEY_TILDE) return {row};
-    if (key == KEY_ENTER && chooses()) return {row};
-    if (key == KEY_ENTER || key == KEY_BACKSPACE || key == KEY_ESCAPE || !is_control_byte(key)) continue;
+    const ClickTarget target = target_of(menu, beneath, click);
+    if (target.item == nullptr) return std::nullopt;
+    if (!target.in_use) {
+      // Left, repeated by each navigator beneath until the clicked menu is in use.
+      con.put_back(click);
+      return step_back();
+    }
+    move_to(target.item->row);
+    if (chooses()) return MenuAnswer{row};
+    return step_back();  // a value is taken as Left takes it
+  }
+
+  std::optional<MenuAnswer> on_key(uint8_t key, HelpText help, const Listing* listing) {
+    if (value() && key == KEY_TILDE) return MenuAnswer{row};
+    if (key == KEY_ENTER && chooses()) return MenuAnswer{row};
+    if (key == KEY_ENTER || key == KEY_BACKSPACE || key == KEY_ESCAPE || !is_control_byte(key))
+      return std::nullopt;
     // Any other control byte leads an extended key: the next byte is its scan code.
     const uint8_t scan = con.read_key();
     if (scan == SCAN_DOWN || scan == SCAN_UP) {
       move_to(next_row(menu, row, scan == SCAN_DOWN ? 1 : -1));
     } else if (scan == SCAN_RIGHT && chooses()) {
-      return {row};
+      return MenuAnswer{row};
     } else if (scan == SCAN_LEFT && menu.kind != MenuKind::main) {
       return step_back();
     } else if (scan == SCAN_HELP) {
@@ -143,6 +151,23 @@ MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const Ope
     } else if (scan == SCAN_SETTINGS && listing != nullptr) {
       show_listing(con, *listing);
     }
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+MenuAnswer run_menu(Console& con, const Menu& menu, int16_t start_row, const OpenMenu* beneath, HelpText help,
+                    const Listing* listing) {
+  MenuInUse in_use{con, menu, known_row(menu, start_row)};
+  paint_highlight(con, LABEL_COLUMN, in_use.row, label_of(menu, in_use.row));
+  for (;;) {
+    const InputEvent event = con.read_event();
+    const Click* click = std::get_if<Click>(&event);
+    const std::optional<MenuAnswer> answer = click != nullptr
+                                                 ? in_use.on_click(*click, beneath)
+                                                 : in_use.on_key(std::get<uint8_t>(event), help, listing);
+    if (answer) return *answer;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "screen/console.h"
-#include "terminal/key_decoder.h"
+#include "terminal/mouse_event.h"
 
 namespace vsw {
 

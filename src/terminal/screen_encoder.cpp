@@ -182,7 +182,24 @@ class Encoder {
     if (state_.columns < SCREEN_COLUMNS || state_.rows < SCREEN_ROWS) return {};
     const std::optional<RowVersions> last = state_.screen_known ? state_.versions : std::nullopt;
     if (!state_.screen_known) clear_screen();
-    std::vector<std::pair<int, int>> runs;  // first cell, one past the last
+    std::vector<Run> runs = changed_runs(versions, last);
+    put_suited_first(runs);
+    write_runs(runs, next_glyphs(runs));
+    if (cursor) move_to(*cursor, false);
+    if (versions != nullptr)
+      state_.versions = *versions;
+    else
+      state_.versions.reset();
+    return std::move(out_);
+  }
+
+ private:
+  using Run = std::pair<int, int>;  // first cell, one past the last
+
+  // The runs of cells to write, within rows; rows whose version is the one
+  // of the last frame are not looked at.
+  std::vector<Run> changed_runs(const RowVersions* versions, const std::optional<RowVersions>& last) {
+    std::vector<Run> runs;
     for (int i = 0; i < CELLS; ++i) {
       if (versions != nullptr && last && i % SCREEN_COLUMNS == 0) {
         const auto row = static_cast<size_t>(i / SCREEN_COLUMNS);
@@ -197,13 +214,19 @@ class Encoder {
       else
         runs.emplace_back(i, i + 1);
     }
-    // A run that the colours left by the last write suit goes first: it needs no colour change.
+    return runs;
+  }
+
+  // A run that the colours left by the last write suit goes first: it needs no colour change.
+  void put_suited_first(std::vector<Run>& runs) const {
     const auto suited =
         std::ranges::find_if(runs, [&](const auto& run) { return serves(state_.pen, look(run.first).pen); });
     if (suited != runs.end()) std::rotate(runs.begin(), suited, suited + 1);
+  }
 
-    // For each written cell, in writing order, the next written cell with a
-    // foreground of its own.
+  // For each written cell, in writing order, the next written cell with a
+  // foreground of its own (-1 for none).
+  std::vector<int> next_glyphs(const std::vector<Run>& runs) const {
     size_t written = 0;
     for (const auto& [first, end] : runs) written += static_cast<size_t>(end - first);
     std::vector<int> next_glyph(written + 1, -1);
@@ -212,7 +235,11 @@ class Encoder {
         --k;
         next_glyph[k] = loose(look(i).pen) ? next_glyph[k + 1] : i;
       }
+    return next_glyph;
+  }
 
+  // Each run written: erased or repeated where that is shorter, else cell by cell.
+  void write_runs(const std::vector<Run>& runs, const std::vector<int>& next_glyph) {
     size_t k = 0;
     for (const auto& [first, end] : runs) {
       move_to(place_of(first), true);
@@ -234,15 +261,8 @@ class Encoder {
         }
       }
     }
-    if (cursor) move_to(*cursor, false);
-    if (versions != nullptr)
-      state_.versions = *versions;
-    else
-      state_.versions.reset();
-    return std::move(out_);
   }
 
- private:
   Look look(int i) const { return look_of(caps_, wanted_[static_cast<size_t>(i)]); }
 
   // A cell that looks the same is taken as the wanted one, so that the next

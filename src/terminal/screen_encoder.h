@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "present/layout.h"
 #include "screen/console.h"
 
 namespace vsw {
@@ -151,13 +152,6 @@ struct Look {
   }
 };
 Look look_of(const Capabilities& caps, const Cell& cell);
-
-// Position on the terminal, 0-based.
-struct Place {
-  int row = 0;
-  int column = 0;
-  friend bool operator==(const Place&, const Place&) = default;
-};
 
 // What the encoder believes the terminal shows and is set to. The backend
 // calls forget() whenever something else may have touched the terminal.

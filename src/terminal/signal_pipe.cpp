@@ -75,8 +75,10 @@ void set_action(int number, void (*handler)(int), int flags) {
 
 }  // namespace
 
-bool has_orderly_ending(SignalSet set) {
-  return std::ranges::any_of(ORDERLY_ENDINGS, [set](int number) { return has_signal(set, number); });
+int first_orderly_ending(SignalSet set) {
+  for (const int number : ORDERLY_ENDINGS)
+    if (has_signal(set, number)) return number;
+  return 0;
 }
 
 SignalPipe::SignalPipe() {
@@ -116,6 +118,12 @@ void SignalPipe::stops_at_once(bool at_once) {
     set_action(SIGTSTP, SIG_DFL, 0);
   else
     set_action(SIGTSTP, note_signal, SA_RESTART);
+}
+
+void SignalPipe::stop_here() {
+  stops_at_once(true);
+  raise(SIGTSTP);  // returns once continued
+  stops_at_once(false);
 }
 
 void SignalPipe::set_restore(const termios* modes, std::string_view bytes) {

@@ -18,7 +18,8 @@ constexpr bool has_signal(SignalSet set, int number) { return (set >> number & 1
 
 // The signals from outside that end the program through its shutdown path.
 inline constexpr int ORDERLY_ENDINGS[] = {1 /*HUP*/, 2 /*INT*/, 3 /*QUIT*/, 15 /*TERM*/};
-bool has_orderly_ending(SignalSet set);
+// The first of them in `set`, 0 for none.
+int first_orderly_ending(SignalSet set);
 
 class SignalPipe {
  public:
@@ -35,6 +36,8 @@ class SignalPipe {
   // While the terminal is handed over, a stop stops the process at once;
   // while the screen is up it waits its turn in the pipe.
   void stops_at_once(bool at_once);
+  // Stops the process here, as the default action would; returns once continued.
+  void stop_here();
 
   // What a fatal signal gives back before it ends the process: the modes
   // found at the start and the bytes that restore the screen. `taken` says

@@ -2,34 +2,21 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "terminal/clicks.h"
-#include "terminal/job.h"
-#include "terminal/sibling_path.h"
 #include "terminal/terminal_check.h"
 
 namespace vsw {
 namespace {
-
-int64_t now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
 
 // Everything of it reaches the terminal, a signal or a full buffer notwithstanding.
 void write_all(std::string_view bytes) {
@@ -55,32 +42,6 @@ constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 // the start and after every command: newline mode (a line feed returns the
 // carriage too) and reverse screen (every colour swapped).
 constexpr std::string_view ANSI_MODES_RESET = "\x1b[20l\x1b[?5l";
-
-// The least window the menus work in: two rows short, the legend row and
-// the frame's bottom edge are left out (a tmux pane in a 24-row terminal).
-constexpr int LEAST_ROWS = SCREEN_ROWS - 2;
-
-// `text` in lines of at most `width` characters, broken between words; a
-// word longer than a line is broken where the line ends.
-std::vector<std::string> wrapped(std::string_view text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    std::string_view word = text.substr(start, end - start);
-    start = end + 1;
-    while (!word.empty()) {
-      if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, ""));
-      if (!line.empty()) line += ' ';
-      const size_t room = width - line.size();
-      line += word.substr(0, room);
-      word.remove_prefix(std::min(room, word.size()));
-      if (!word.empty()) lines.push_back(std::exchange(line, ""));
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 // The window's size now, or none where the terminal cannot tell it.
 std::optional<winsize> window_size() {
@@ -169,74 +130,45 @@ void Terminal::close() {
 
 void Terminal::send(std::string_view bytes) { write_all(bytes); }
 
-void Terminal::present(const Console& model) {
-  std::string out = std::move(pending_);
-  pending_.clear();
-  if (too_small_) {
-    show_too_small(out);
-    send(out);
-    return;
-  }
-  // With the cursor hidden, it still stands on the focus, for a screen
-  // reader to follow; a terminal that shows no highlight shows it there.
-  const bool hidden = model.cursor_shape() == CURSOR_HIDDEN;
-  const bool focus = model.focus_column() > 0;
-  const bool visible = !hidden || (focus && !tc_.can_highlight());
-  if (!visible && shown_cursor_ != 0) {
+int Terminal::columns_now() const {
+  const std::optional<winsize> now = window_size();
+  return now ? now->ws_col : state_.columns;
+}
+
+void Terminal::show(const Console& model, const CursorPlan& cursor) {
+  std::string out = std::exchange(pending_, "");
+  if (!cursor.visible && shown_cursor_ != 0) {
     out += tc_.hide_cursor;
     shown_cursor_ = 0;
   }
-  std::optional<Place> cursor;
-  if (!hidden)
-    cursor = Place{model.cursor_row() - 1, model.cursor_column() - 1};
-  else if (focus)
-    cursor = Place{model.focus_row() - 1, model.focus_column() - 1};
-  if (hidden_rows_ > 0) {
-    // The last rows are not on the terminal: taken as shown, never written.
-    const int shown_rows = SCREEN_ROWS - hidden_rows_;
-    const int first_hidden = shown_rows * SCREEN_COLUMNS;
-    for (int i = first_hidden; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
-      state_.shown[static_cast<size_t>(i)] = model.cells()[static_cast<size_t>(i)];
-      state_.known.set(static_cast<size_t>(i));
-    }
-    // Where writing the bottom-right cell would scroll, that cell is left alone too.
-    if (view_.auto_margins && !view_.wrap_deferred) {
-      const auto corner = static_cast<size_t>(first_hidden - 1);
-      state_.shown[corner] = model.cells()[corner];
-      state_.known.set(corner);
-    }
-    if (cursor && cursor->row >= shown_rows) cursor.reset();
+  // The last rows are not on the terminal: taken as shown, never written.
+  const auto first_unwritten =
+      static_cast<size_t>(first_unwritten_cell(layout_.shown_rows, view_.auto_margins, view_.wrap_deferred));
+  for (size_t i = first_unwritten; i < model.cells().size(); ++i) {
+    state_.shown[i] = model.cells()[i];
+    state_.known.set(i);
   }
-  out += encode_frame(view_, model.cells(), cursor, state_, &model.row_versions());
-  if (visible && shown_cursor_ != 1) {
+  out += encode_frame(view_, model.cells(), cursor.place, state_, &model.row_versions());
+  if (cursor.visible && shown_cursor_ != 1) {
     out += tc_.show_cursor;
     shown_cursor_ = 1;
   }
   send(out);
 }
 
-void Terminal::show_too_small(std::string& out) {
-  if (message_shown_) return;
-  const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
-                           std::to_string(LEAST_ROWS) + " (now " + std::to_string(state_.columns) + "x" +
-                           std::to_string(state_.rows) + "). Esc quits.";
-  // In lines that fit, centred; on the last row a glyph in the last column
-  // could scroll the screen, so no line takes the last column.
-  const int width = std::max(state_.columns - 1, 1);
-  std::vector<std::string> lines = wrapped(text, static_cast<size_t>(width));
-  lines.resize(std::min(lines.size(), static_cast<size_t>(std::max(state_.rows, 1))));
-  const int top = std::max((state_.rows - static_cast<int>(lines.size())) / 2, 0);
-  std::vector<MessageLine> placed_lines;
-  for (const std::string& line : lines) {
-    const int row = top + static_cast<int>(placed_lines.size());
-    placed_lines.push_back({{row, (state_.columns - static_cast<int>(line.size())) / 2}, line});
+void Terminal::show_notice(const std::vector<NoticeLine>& notice) {
+  std::string out = std::exchange(pending_, "");
+  if (!message_shown_) {
+    std::vector<MessageLine> lines;
+    for (const NoticeLine& line : notice) lines.push_back({line.place, line.text});
+    out += encode_message(tc_.screen, state_, lines);
+    if (shown_cursor_ != 0) {
+      out += tc_.hide_cursor;
+      shown_cursor_ = 0;
+    }
+    message_shown_ = true;
   }
-  out += encode_message(tc_.screen, state_, placed_lines);
-  if (shown_cursor_ != 0) {
-    out += tc_.hide_cursor;
-    shown_cursor_ = 0;
-  }
-  message_shown_ = true;
+  send(out);
 }
 
 // The terminal taken over, at the start and whenever it comes back: the
@@ -247,7 +179,6 @@ void Terminal::take_terminal() {
   shown_cursor_ = -1;
 }
 
-// The terminal's size as it is now; the next presentation draws everything.
 void Terminal::take_size() {
   int rows = std::max(tc_.default_rows, 0);
   int columns = std::max(tc_.default_columns, 0);
@@ -255,20 +186,18 @@ void Terminal::take_size() {
     rows = size->ws_row;
     columns = size->ws_col;
   }
-  window_rows_ = rows;
-  too_small_ = rows < LEAST_ROWS || columns < SCREEN_COLUMNS;
-  hidden_rows_ = too_small_ ? 0 : std::max(SCREEN_ROWS - rows, 0);
+  layout_ = layout_of(rows, columns);
   message_shown_ = false;
   // A larger window shows the screen in its middle, the rest in the terminal's own colours.
-  origin_ = too_small_ ? Place{} : Place{std::max(rows - SCREEN_ROWS, 0) / 2, (columns - SCREEN_COLUMNS) / 2};
-  view_ = placed(tc_.screen, origin_);
+  view_ = placed(tc_.screen, layout_.origin);
   // The encoder sees the part of the window from the screen's corner on,
   // so that the window's last row and column are its last ones too. Rows
   // short, it sees a full screen whose last rows are never written.
-  state_.rows = too_small_ ? rows : std::max(rows - origin_.row, SCREEN_ROWS);
-  state_.columns = too_small_ ? columns : columns - origin_.column;
+  const bool too_small = layout_.too_small;
+  state_.rows = too_small ? rows : std::max(rows - layout_.origin.row, SCREEN_ROWS);
+  state_.columns = too_small ? columns : columns - layout_.origin.column;
   state_.forget();
-  if (hidden_rows_ > 0 && !view_.clear.empty()) {
+  if (layout_.shown_rows < SCREEN_ROWS && !view_.clear.empty()) {
     // Cleared here: a clear by the encoder would take the last rows as blank.
     pending_ += plain_text_ + view_.clear;
     state_.screen_known = true;
@@ -276,216 +205,6 @@ void Terminal::take_size() {
   }
   // A scrolling region left smaller would scroll where the encoder moves down.
   if (rows > 0 && tc_.scroll_region) pending_ += tc_.scroll_region(0, rows - 1);
-}
-
-uint8_t Terminal::next_key(const Console& model) {
-  for (;;) {
-    const InputEvent event = next_event(model);
-    if (const auto* key = std::get_if<uint8_t>(&event)) return *key;
-  }
-}
-
-std::optional<InputEvent> Terminal::take_event() {
-  // A report comes out only once the keys typed before it are taken.
-  // Without click reporting asked for, a report the terminal sends all the
-  // same (left on by another program) is nothing.
-  while (const auto mouse = keys_.take_mouse())
-    if (const auto click = click_of(*mouse, origin_.row, origin_.column); click && clicks_) return *click;
-  if (const auto key = keys_.take()) return *key;
-  return std::nullopt;
-}
-
-InputEvent Terminal::next_event(const Console& model) {
-  if (input_closed_) throw InputClosed{};
-  for (bool polled = false;;) {
-    if (signals_seen_ != 0) handle_signals(model);
-    if (too_small_) {
-      // Keys typed on a screen too small to show the menus are not for
-      // them; Escape leaves through the shutdown path.
-      while (const auto event = take_event())
-        if (event == InputEvent{KEY_ESCAPE}) input_gone();
-    } else if (auto event = take_event()) {
-      return *event;
-    }
-    // Keys typed ahead are all taken before a frame is drawn: a burst costs
-    // one frame, the last one.
-    if (!polled) {
-      polled = true;
-      if (!wait_once(keys_, 0)) hung_up();
-      continue;
-    }
-    present(model);
-    polled = false;
-    if (!wait_once(keys_, keys_.wait_ms(now_ms()))) hung_up();
-  }
-}
-
-bool Terminal::wait_once(KeyDecoder& keys, int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-  const int ready = poll(fds, 2, timeout_ms);
-  if (ready < 0) return errno == EINTR;
-  if (ready == 0) keys.advance(now_ms());
-  if ((fds[1].revents & POLLIN) != 0) signals_seen_ |= signals_.drain();
-  if (fds[0].revents != 0) {
-    unsigned char bytes[256];
-    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
-    // One read is fed whole: a CR LF within it is one Enter.
-    if (n > 0) keys.feed(std::span<const uint8_t>(bytes, static_cast<size_t>(n)), now_ms());
-  }
-  return true;
-}
-
-// Escape at the too-small notice: the program's own way out.
-void Terminal::input_gone() {
-  input_closed_ = true;
-  throw InputClosed{};
-}
-
-// The terminal is gone (or no way to wait for input is left): ends as
-// SIGHUP does, whichever of the two the system told first. Where hang-ups
-// are ignored (nohup), the end of input leads to the program's own way out.
-void Terminal::hung_up() {
-  if (SignalPipe::ignored_from_start(SIGHUP)) input_gone();
-  input_closed_ = true;
-  throw TerminalSignal{SIGHUP};
-}
-
-void Terminal::handle_signals(const Console& model) {
-  SignalSet signals = signals_seen_;
-  signals_seen_ = 0;
-  // A stop that the system discards (an orphaned process group) returns at
-  // once, without SIGCONT: the terminal was given away all the same.
-  const bool stopped = has_signal(signals, SIGTSTP);
-  if (stopped) {
-    stop();
-    signals |= signals_.drain();  // what came while stopped, SIGCONT among it
-  }
-  for (const int number : ORDERLY_ENDINGS)
-    if (has_signal(signals, number)) throw TerminalSignal{number};
-  if (stopped || has_signal(signals, SIGCONT)) {
-    // After a stop the shell may have changed the modes and the screen.
-    come_back();
-    present(model);
-  } else if (has_signal(signals, SIGWINCH)) {
-    take_size();
-    present(model);
-  }
-}
-
-void Terminal::leave_for_a_while(bool at_end) {
-  pending_.clear();
-  // At the end the screen is the system's again: cleared in the terminal's
-  // own colours, the cursor at the top left, where no alternate screen
-  // hides it. Else the command's output starts on the last row.
-  // A new line at the window's bottom, in plain colours, so that the
-  // command's first line, where no alternate screen hides the menus (or
-  // the terminal ignores it), is not written over their last row.
-  const Capabilities& caps = tc_.screen;
-  const std::string place = at_end && !end_screen_.empty()
-                                ? end_screen_
-                                : caps.move(std::max(window_rows_ - 1, 0), 0) + plain_text_ + "\r\n";
-  SignalPipe::terminal_taken(false);
-  send(place + leave_);
-  modes_.give_back();
-  away_ = true;
-}
-
-void Terminal::come_back() {
-  modes_.take_raw();
-  SignalPipe::terminal_taken(true);
-  away_ = false;
-  take_terminal();
-}
-
-void Terminal::stop() {
-  leave_for_a_while();
-  signals_.stops_at_once(true);
-  raise(SIGTSTP);  // returns once continued
-  signals_.stops_at_once(false);
-}
-
-void Terminal::run(const char* command_line) {
-  // A signal that ends the program came while the record was written: the
-  // command is not started.
-  signals_seen_ |= signals_.drain();
-  for (const int number : ORDERLY_ENDINGS)
-    if (has_signal(signals_seen_, number)) throw TerminalSignal{number};
-  leave_for_a_while();
-  // Stopped while the command runs, the whole job stops, this process too.
-  signals_.stops_at_once(true);
-  // A hang-up, SIGTERM or SIGHUP is passed on to the job, which is given a
-  // short time to end; then the program ends as the signal asks.
-  const JobEndings endings{signals_.fd(), [this] {
-                             signals_seen_ |= signals_.drain();
-                             for (const int number : {SIGTERM, SIGHUP})
-                               if (has_signal(signals_seen_, number)) return number;
-                             return 0;
-                           }};
-  int passed = 0;
-  const int code = run_with_own_folder_on_path(command_line, STDIN_FILENO, endings, &passed);
-  tcflush(STDIN_FILENO, TCIFLUSH);
-  // Colours the command left set would show through what comes next.
-  send(plain_text_);
-  signals_.stops_at_once(false);
-  if (passed != 0) throw TerminalSignal{passed};
-  const std::string message = command_failure(command_line, code);
-  if (!message.empty()) {
-    // A line of blanks as wide as the window now, then back to its start:
-    // the message starts a line of its own even when the command's output
-    // did not end its last line.
-    const std::optional<winsize> now = window_size();
-    const int columns = now ? now->ws_col : state_.columns;
-    send(std::string(static_cast<size_t>(std::max(columns, 0)), ' ') + "\r" + message);
-    wait_for_any_key();
-    send("\r\n");  // whatever runs next starts on a line of its own
-    tcflush(STDIN_FILENO, TCIFLUSH);
-  }
-  keys_.reset();
-  pending_ += after_command_;
-  const std::string restored = std::move(pending_);
-  come_back();
-  pending_ = restored + pending_;
-}
-
-// One key, in raw modes of its own: an escape sequence is one key. A stop
-// gives the terminal back meanwhile; a signal that ends the program ends the wait.
-void Terminal::wait_for_any_key() {
-  termios shell_modes{};
-  if (tcgetattr(STDIN_FILENO, &shell_modes) != 0) return;
-  const termios raw_modes = TerminalModes::raw_of(shell_modes);
-  SignalPipe::own_modes(true);
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-  KeyDecoder key(utf8_, tc_.keys);
-  // Signals that came while the command ran are answered before any wait.
-  for (;;) {
-    const SignalSet signals = signals_seen_;
-    signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
-    if (has_orderly_ending(signals)) {
-      tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-      SignalPipe::own_modes(false);
-      send("\r\n");  // the end leaves the line as a key does
-      throw TerminalSignal{[&] {
-        for (const int number : ORDERLY_ENDINGS)
-          if (has_signal(signals, number)) return number;
-        return 0;
-      }()};
-    }
-    if (has_signal(signals, SIGTSTP)) {
-      tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-      signals_.stops_at_once(true);
-      raise(SIGTSTP);  // returns once continued
-      signals_.stops_at_once(false);
-      signals_seen_ |= signals_.drain();
-      signals_seen_ &= ~((SignalSet{1} << SIGTSTP) | (SignalSet{1} << SIGCONT));
-    }
-    if (has_signal(signals, SIGTSTP) || has_signal(signals, SIGCONT))
-      tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-    if (key.take()) break;
-    if (!wait_once(key, key.wait_ms(now_ms()))) break;  // the next key read reports it
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
-  SignalPipe::own_modes(false);
 }
 
 }  // namespace vsw

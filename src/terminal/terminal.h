@@ -1,15 +1,22 @@
-// The utility on a real terminal: presents the console model with the
-// screen encoder, in the terminal database's strings, and turns what the
-// terminal sends into the menus' key bytes. Whatever ends the program, the
-// terminal is left as it was found.
+// The POSIX backend: a real terminal, in the terminal database's strings.
+// It presents the console model with the screen encoder where the layout
+// places it, turns what the terminal sends into the menus' key bytes and
+// clicks, reports signals through a pipe and runs a command as the
+// terminal's foreground job. Whatever ends the program, the terminal is
+// left as it was found. What it does when is the session's (present/).
+//   terminal.cpp          taking the terminal, presenting
+//   terminal_input.cpp    the wait for input and signals
+//   terminal_handoff.cpp  the terminal handed over: a stop, a command
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "driver/setup.h"
+#include "present/layout.h"
+#include "present/session.h"
 #include "screen/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_encoder.h"
@@ -19,13 +26,7 @@
 
 namespace vsw {
 
-// A signal from outside that ends the program; main returns 128 + number once
-// the terminal is given back.
-struct TerminalSignal {
-  int number;
-};
-
-class Terminal : public KeySource, public Shell {
+class Terminal : public Backend {
  public:
   // Takes the terminal over; only when terminal_problem() has found none,
   // which loads the terminal database entry. With `mouse`, clicks are
@@ -35,51 +36,51 @@ class Terminal : public KeySource, public Shell {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Presents the model once no typed-ahead key is waiting, then waits for
-  // and decodes input. Throws InputClosed when Escape leaves the too-small
-  // notice (or the terminal hangs up where hang-ups are ignored),
-  // TerminalSignal on SIGTERM, SIGHUP, SIGINT or SIGQUIT, and as SIGHUP
-  // when the terminal hangs up.
-  uint8_t next_key(const Console& model) override;
-  // The same, with the clicks and wheel steps the menus act on.
-  InputEvent next_event(const Console& model) override;
-  // Hands the terminal to the command for its run. Throws TerminalSignal,
-  // without running it, when such a signal came before; and after it when
-  // SIGTERM, SIGHUP or a hang-up came while it ran (passed on to its job).
-  void run(const char* command_line) override;
-  // Shows what changed in the model since the last presentation.
-  void present(const Console& model);
-  // Gives the terminal back, the screen cleared in its own colours; called
-  // at the end, and by the destructor.
-  void close();
+  std::optional<InputEvent> take_event() override;
+  bool wait(int timeout_ms) override;
+  int wait_ms() override;
+  Happenings happenings() override;
+  int pending_ending() override;
+  // A hang-up ends the program as SIGHUP does; where hang-ups are ignored
+  // (nohup), the end of input is the program's own way out.
+  int ending_of_lost_input() override;
+
+  const Layout& layout() const override { return layout_; }
+  void take_size() override;
+  bool shows_highlight() const override { return tc_.can_highlight(); }
+  void show(const Console& model, const CursorPlan& cursor) override;
+  void show_notice(const std::vector<NoticeLine>& notice) override;
+
+  void hand_over() override;
+  void stop() override;
+  void take_back(bool after_command) override;
+  // SIGTERM, SIGHUP or a hang-up while the command runs is passed on to its job.
+  CommandRun run_command(const char* command_line) override;
+  void flush_keys() override;
+  void show_failure(const std::string& message) override;
+  // One key, in raw modes of its own: an escape sequence is one key. A stop
+  // gives the terminal back meanwhile; an ending ends the wait.
+  void wait_for_any_key() override;
+  void end_failure() override;
+
+  // The screen cleared in the terminal's own colours.
+  void close() override;
 
  private:
   void send(std::string_view bytes);
-  // A key byte or a click already decoded, in the order they came.
-  std::optional<InputEvent> take_event();
-  void show_too_small(std::string& out);
-  // One wait for input of at most `timeout_ms` (-1: no limit): bytes go to
-  // `keys`, or its gap runs out, or signals come (added to signals_seen_).
-  // False when input has ended.
+  static int64_t now_ms();
+  int columns_now() const;  // the window's width, where the terminal tells it
+  // One wait for input, bytes fed to `keys`, signals added to signals_seen_.
   bool wait_once(KeyDecoder& keys, int timeout_ms);
-  [[noreturn]] void input_gone();
-  [[noreturn]] void hung_up();
-  void handle_signals(const Console& model);
   void take_terminal();
-  void take_size();
   void leave_for_a_while(bool at_end = false);
-  void come_back();
-  void stop();
-  void wait_for_any_key();
 
   bool open_ = false;
   bool clicks_ = false;  // click reporting asked for: clicks go to the menus
   bool utf8_;
   TerminalCapabilities tc_;
-  Capabilities view_;    // tc_.screen placed where the 80x25 screen stands in the window
-  Place origin_;         // the window's cell where the screen's top-left stands
-  int window_rows_ = 0;  // the window's height
-  int hidden_rows_ = 0;  // rows short of the screen's: its last rows are not shown
+  Capabilities view_;  // tc_.screen placed where the 80x25 screen stands in the window
+  Layout layout_;      // where the screen stands in the window
   TerminalState state_;
   KeyDecoder keys_;
   TerminalModes modes_;
@@ -87,10 +88,8 @@ class Terminal : public KeySource, public Shell {
   SignalSet signals_seen_ = 0;  // come and not yet answered
   std::string pending_;         // goes out before the next frame: the set-up of a terminal just taken
   int shown_cursor_ = -1;       // 1 shown, 0 hidden, -1 not known
-  bool too_small_ = false;
   bool message_shown_ = false;
-  bool away_ = false;  // the terminal is handed over, to a command or for a stop
-  bool input_closed_ = false;
+  bool away_ = false;          // the terminal is handed over, to a command or for a stop
   std::string enter_;          // the alternate screen, the character sets, plain insertion and margins
   std::string leave_;          // plain text, the cursor shown, the normal screen
   std::string plain_text_;     // back to plain text in the terminal's own colours

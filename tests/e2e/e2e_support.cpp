@@ -146,12 +146,18 @@ void Session::press(const Keys& keys) {
 
 std::string Session::press_unseen(const Key& key) { return testkit::press(term_, key); }
 
-::testing::AssertionResult Session::shows_model(Area area) {
+::testing::AssertionResult Session::shows_model(Area area) { return shows_model_at(0, 0, area); }
+
+::testing::AssertionResult Session::shows_model_at(int left, int top, Area area) {
   const ModelInFolder model(keys_, fixture_, start_);
   const bool whole = area.whole_screen();
   const bool hidden = model.console().cursor_shape() == CURSOR_HIDDEN;
+  const auto placed = [&](const pty::PtyTerminal& t) -> testkit::ScreenView {
+    return [&t, left, top](int column, int row) { return testkit::view_of(t)(column + left, row + top); };
+  };
   const auto matches = [&](const pty::PtyTerminal& t) {
-    return differences(t, model.console(), area).empty() && (!whole || t.cursor_visible() != hidden);
+    return testkit::differences(placed(t), model.console(), area).empty() &&
+           (!whole || t.cursor_visible() != hidden);
   };
   const std::string what =
       (whole ? std::string("the screen")
@@ -161,7 +167,7 @@ std::string Session::press_unseen(const Key& key) { return testkit::press(term_,
   const pty::WaitResult result = term_.wait_until(matches, WAIT, what);
   if (result) return ::testing::AssertionSuccess();
 
-  const std::vector<std::string> diffs = differences(term_, model.console(), area);
+  const std::vector<std::string> diffs = testkit::differences(placed(term_), model.console(), area);
   std::ostringstream out;
   out << result.report;
   if (whole && term_.cursor_visible() == hidden)

@@ -135,6 +135,9 @@ class Session {
   // Waits until `area` of the screen (and for the whole screen, the cursor's
   // visibility) equals the model after the same keys.
   ::testing::AssertionResult shows_model(Area area = EVERY_CELL);
+  // The same for a screen whose top-left cell stands `left` columns and
+  // `top` rows into the window.
+  ::testing::AssertionResult shows_model_at(int left, int top, Area area = EVERY_CELL);
   // Waits until some row contains `text`.
   ::testing::AssertionResult shows_text(const std::string& text);
   // After the key that saves, pressed after a mark(): waits until the

@@ -160,15 +160,21 @@ TEST(LargeWindow, ShowsTheScreenCentredWithTheSurroundInDefaultColours) {
                                << outside.front();
 }
 
+// The bytes one Down at the start-up screen costs; 0 where it is not shown.
+uint64_t one_down_costs() {
+  Session single;
+  if (!single.start()) return 0;
+  single.term().mark();
+  single.press(DOWN);
+  if (!single.shows_model()) return 0;
+  return single.term().bytes_since_mark();
+}
+
 // Keys typed ahead are all taken before a frame is drawn: twenty Downs
 // arriving at once cost about what one costs, not twenty frames.
 TEST(TypedAhead, ABurstOfKeysIsDrawnOnce) {
-  Session single;
-  ASSERT_TRUE(single.start());
-  single.term().mark();
-  single.press(DOWN);
-  ASSERT_TRUE(single.shows_model());
-  const uint64_t one_move = single.term().bytes_since_mark();
+  const uint64_t one_move = one_down_costs();
+  ASSERT_GT(one_move, 0U);
 
   Session reference;
   ASSERT_TRUE(reference.start());
@@ -184,6 +190,45 @@ TEST(TypedAhead, ABurstOfKeysIsDrawnOnce) {
   ASSERT_TRUE(shows_centred(burst.term(), reference.term(), 0, 0)) << "the screen after twenty Downs";
   EXPECT_LE(burst.term().bytes_since_mark(), 2 * one_move)
       << "one Down costs " << one_move << " bytes; the burst cost " << burst.term().bytes_since_mark();
+}
+
+// The bytes the program writes from a stop (SIGSTOP, which it cannot see)
+// to one Down after its continue: `typed` is sent while it stands stopped,
+// so that all of it waits for the program's first reads.
+uint64_t bytes_after_stop(Session& s, const std::string& typed) {
+  pty::PtyTerminal& t = s.term();
+  const pid_t pid = t.pid();
+  kill(pid, SIGSTOP);
+  EXPECT_TRUE(t.wait_until([pid](const pty::PtyTerminal&) { return pty::process_state(pid) == 'T'; }, WAIT,
+                           "the program to stop"));
+  t.mark();
+  if (!typed.empty()) t.send_bytes(typed);
+  kill(pid, SIGCONT);
+  s.press(DOWN);
+  EXPECT_TRUE(s.shows_model());
+  return t.bytes_since_mark();
+}
+
+// More keys than one read holds are all taken before a frame is drawn:
+// sixty Ups, each with a Down, leave the screen as it was, so that a frame
+// drawn between two reads shows as bytes of its own.
+TEST(TypedAhead, KeysBeyondOneReadAreAllTakenBeforeAFrame) {
+  const uint64_t one_move = one_down_costs();
+  ASSERT_GT(one_move, 0U);
+
+  Session reference;
+  ASSERT_TRUE(reference.start());
+  const uint64_t stop_alone = bytes_after_stop(reference, "");
+
+  Session burst;
+  ASSERT_TRUE(burst.start());
+  std::string pairs;
+  for (int i = 0; i < 60; ++i) pairs += "\x1b[A\x1b[B";  // 360 bytes, more than a read of 256
+  burst.add_to_model(Keys{UP, DOWN} * 60);
+  const uint64_t with_keys = bytes_after_stop(burst, pairs);
+  EXPECT_LT(with_keys, stop_alone + one_move / 2)
+      << "a stop and a Down cost " << stop_alone << " bytes; with the keys " << with_keys
+      << "; one Down costs " << one_move;
 }
 
 TEST(TooSmallWindow, NoticeHidesTheCursorAndEscapeEndsTheProgramCleanly) {

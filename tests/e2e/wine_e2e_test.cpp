@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/setup.h"
@@ -90,6 +91,22 @@ const fs::path HELPER = WINDOWS_PROGRAMS / "wine_helper.exe";
       "wine to take the terminal's input raw");
   if (!raw) return ::testing::AssertionFailure() << raw.report;
   return s.shows_model();
+}
+
+// The same in a window of another size, the screen placed `left` columns
+// and `top` rows in, `area` of it shown.
+::testing::AssertionResult start_under_wine_at(Session& s, const pty::Launch& launch, int left, int top,
+                                               Area area = EVERY_CELL) {
+  s.term().start(launch);
+  const pty::WaitResult up =
+      s.term().wait_until([](const pty::PtyTerminal& t) { return row_containing(t, "MAIN MENU") != 0; },
+                          WINE_START, "the start-up screen");
+  if (!up) return ::testing::AssertionFailure() << up.report << s.term().dump();
+  const pty::WaitResult raw = s.term().wait_until(
+      [](const pty::PtyTerminal& t) { return (t.current_modes().c_lflag & (ECHO | ICANON)) == 0; }, WAIT,
+      "wine to take the terminal's input raw");
+  if (!raw) return ::testing::AssertionFailure() << raw.report;
+  return s.shows_model_at(left, top, area);
 }
 
 ::testing::AssertionResult start_under_wine(Session& s, const fs::path& program) {
@@ -251,20 +268,6 @@ TEST(WineExit, EscapeKeepsTheProgramAndEnterEndsItWithStatusZero) {
   EXPECT_TRUE(s.term().cursor_visible()) << s.term().dump();
 }
 
-TEST(WineStartUp, AWindowTooSmallGetsTheNoticeAndNoMenus) {
-  Session s;
-  s.term().resize(60, 20);
-  s.term().start(wine_launch(s, WINDOWS_PROGRAMS / "vswsetup.exe"));
-  const pty::WaitResult notice = s.term().wait_until(
-      [](const pty::PtyTerminal& t) {
-        return row_containing(t, "Enlarge the window to 80x25 (now 60x20)") != 0;
-      },
-      WINE_START, "the notice");
-  ASSERT_TRUE(notice) << notice.report;
-  EXPECT_EQ(row_containing(s.term(), "MAIN MENU"), 0) << s.term().dump();
-  EXPECT_FALSE(s.term().cursor_visible());
-}
-
 // Waits until the output since the mark holds `words`, and after them `later`.
 ::testing::AssertionResult output_holds(Session& s, const std::string& words, const std::string& later = {}) {
   const pty::WaitResult seen = s.term().wait_until(
@@ -307,6 +310,107 @@ pty::Launch fed_launch(const Session& s, const std::vector<std::string>& argumen
   launch.argv.push_back((WINDOWS_PROGRAMS / "vswsetup.exe").string());
   launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
   return launch;
+}
+
+// The window's size is the console's at the start: wine passes no later
+// resize on. The rules are the POSIX build's, from the same code.
+TEST(WineWindowSizes, TooSmallShowsTheNoticeAndEscapeEndsTheProgram) {
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{80, 22}, std::pair{30, 12}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    Session s;
+    s.term().resize(columns, rows);
+    s.term().start(wine_launch(s, WINDOWS_PROGRAMS / "vswsetup.exe"));
+    // In lines of the window's width, the last word on the last one.
+    const std::string notice = "Enlarge the window to 80x23 (now " + std::to_string(columns) + "x" +
+                               std::to_string(rows) + "). Esc quits.";
+    const pty::WaitResult shown = s.term().wait_until(
+        [&](const pty::PtyTerminal& t) {
+          std::string text;
+          for (int row = 1; row <= t.rows(); ++row) text += " " + t.row_text(row);
+          return words_of(text).find(notice) != std::string::npos;
+        },
+        WINE_START, "the notice");
+    ASSERT_TRUE(shown) << shown.report;
+    EXPECT_EQ(row_containing(s.term(), "MAIN MENU"), 0) << s.term().dump();
+    EXPECT_FALSE(s.term().cursor_visible());
+    const pty::WaitResult raw = s.term().wait_until(
+        [](const pty::PtyTerminal& t) { return (t.current_modes().c_lflag & (ECHO | ICANON)) == 0; }, WAIT,
+        "wine to take the terminal's input raw");
+    ASSERT_TRUE(raw) << raw.report;
+    s.press_unseen(DOWN);
+    s.press_unseen(ESCAPE);
+    const pty::ExitStatus status = s.term().wait_exit(WAIT);
+    ASSERT_TRUE(status.ended) << s.term().dump();
+    EXPECT_EQ(status.code, 0) << status.describe();
+    EXPECT_FALSE(fs::exists(s.work() / HANDOFF_FILE)) << "nothing is saved";
+  }
+}
+
+// Waits until the console's cursor, as the helper that started the program
+// reads it, is hidden and stands on the model's focus, on a screen placed
+// `left` columns and `top` rows in.
+::testing::AssertionResult cursor_on_focus(Session& s, int left = 0, int top = 0) {
+  const ModelInFolder model(s.keys(), Fixture{}, DEFAULT_SETTINGS);
+  const std::string want = std::to_string(model.console().focus_column() - 1 + left) + " " +
+                           std::to_string(model.console().focus_row() - 1 + top) + " 0";
+  std::string seen;
+  const pty::WaitResult result = s.term().wait_until(
+      [&](const pty::PtyTerminal&) {
+        if (!fs::exists(s.work() / "cursor")) {
+          if (!fs::exists(s.work() / "cursor-asked")) std::ofstream(s.work() / "cursor-asked") << "";
+          return false;
+        }
+        std::getline(std::ifstream(s.work() / "cursor"), seen);
+        fs::remove(s.work() / "cursor");
+        return seen == want;
+      },
+      WAIT, "the console's cursor hidden on the focus, \"" + want + "\"");
+  fs::remove(s.work() / "cursor-asked");
+  if (result) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << result.report << "\nlast seen: \"" << seen << "\"";
+}
+
+// A window one or two rows short shows the screen's top rows, and works.
+TEST(WineWindowSizes, ShortWindowsShowTheTopRows) {
+  for (const int rows : {24, 23}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    const Area top_rows{1, 1, SCREEN_COLUMNS, rows};
+    Session s;
+    s.term().resize(80, rows);
+    ASSERT_TRUE(start_under_wine_at(s, fed_launch(s, {}), 0, 0, top_rows));
+    s.press(Keys{DOWN, ENTER, DOWN, ENTER});  // a value menu of FONT
+    ASSERT_TRUE(s.shows_model(top_rows));
+    s.press(Keys{DOWN, LEFT, LEFT});
+    ASSERT_TRUE(s.shows_model(top_rows));
+    EXPECT_TRUE(cursor_on_focus(s));
+  }
+}
+
+// A larger window shows the screen in its middle, and the hidden cursor
+// stands on the highlighted label, for a screen reader to follow.
+TEST(WineWindowSizes, ALargerWindowShowsTheScreenCentredTheCursorOnTheHighlight) {
+  Session s;
+  s.term().resize(120, 40);
+  ASSERT_TRUE(start_under_wine_at(s, fed_launch(s, {}), 20, 7));
+  EXPECT_TRUE(cursor_on_focus(s, 20, 7)) << "at the start";
+  for (const Keys& keys : {Keys{DOWN, ENTER}, Keys{DOWN, ENTER}, Keys{DOWN, LEFT, LEFT, UP}, Keys{DOWN}}) {
+    s.press(keys);
+    ASSERT_TRUE(s.shows_model_at(20, 7)) << "after " << names(keys);
+    EXPECT_TRUE(cursor_on_focus(s, 20, 7)) << "after " << names(keys);
+  }
+  // Every cell around the screen is a blank.
+  std::vector<std::string> written;
+  const pty::PtyTerminal& t = s.term();
+  for (int row = 1; row <= t.rows(); ++row)
+    for (int column = 1; column <= t.columns(); ++column) {
+      const bool on_screen =
+          row > 7 && row <= 7 + SCREEN_ROWS && column > 20 && column <= 20 + SCREEN_COLUMNS;
+      if (!on_screen && t.cell(column, row).ch != U' ')
+        written.push_back("column " + std::to_string(column) + ", row " + std::to_string(row));
+    }
+  EXPECT_TRUE(written.empty()) << written.size() << " cells around the screen are written, first "
+                               << written.front() << "\n"
+                               << s.term().dump();
 }
 
 // Ends the program through EXIT, which `to_exit` highlights; the helper that started it then says

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/key_decoder.h"
+#include "terminal/mouse_event.h"
 
 namespace vsw::windows {
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -192,6 +193,11 @@ void write_text(HANDLE screen, const std::string& text) {
   WriteConsoleA(screen, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+KeyEvent key_event_of(const KEY_EVENT_RECORD& key) {
+  return {key.bKeyDown != 0, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+          key.dwControlKeyState};
+}
+
 WCHAR glyph(uint8_t ch) {
   const char32_t u = cp437_to_unicode(ch);
   return u == 0 || u > 0xFFFF ? L' ' : static_cast<WCHAR>(u);
@@ -273,14 +279,10 @@ void WindowsTerminal::leave_console() {
   away_ = true;
 }
 
-// The window's size as it is now; the buffer is cut to it, so that nothing
-// scrolls, and the next presentation draws everything.
 void WindowsTerminal::take_size() {
   const COORD size = window_size(screen_);
-  columns_ = size.X;
-  rows_ = size.Y;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(screen_, &info) != 0 && columns_ > 0 && rows_ > 0 &&
+  if (GetConsoleScreenBufferInfo(screen_, &info) != 0 && size.X > 0 && size.Y > 0 &&
       (info.dwSize.X != size.X || info.dwSize.Y != size.Y)) {
     const SMALL_RECT at_top{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
     SetConsoleWindowInfo(screen_, TRUE, &at_top);
@@ -292,34 +294,32 @@ void WindowsTerminal::take_size() {
     FillConsoleOutputCharacterW(screen_, L' ', cells, {0, 0}, &done);
     FillConsoleOutputAttribute(screen_, 0x07, cells, {0, 0}, &done);
   }
-  too_small_ = rows_ < SCREEN_ROWS || columns_ < SCREEN_COLUMNS;
+  layout_ = layout_of(size.Y, size.X);
+  resized_ = false;
   drawn_ = false;
   shown_cursor_ = -1;
   shown_cursor_place_ = {-1, -1};
 }
 
-void WindowsTerminal::present(const Console& model) {
-  if (model.bells() != shown_bells_) {
-    if (model.bells() > shown_bells_) write_text(screen_, "\a");
-    shown_bells_ = model.bells();
-  }
-  if (too_small_) {
-    show_too_small();
-    return;
-  }
-  const bool visible = model.cursor_shape() != CURSOR_HIDDEN;
-  const CONSOLE_CURSOR_INFO cursor{25, visible ? TRUE : FALSE};
-  if (!visible && shown_cursor_ != 0) {
-    SetConsoleCursorInfo(screen_, &cursor);
+void WindowsTerminal::show(const Console& model, const CursorPlan& cursor) {
+  if (!cursor.visible && shown_cursor_ != 0) {
+    const CONSOLE_CURSOR_INFO hidden{25, FALSE};
+    SetConsoleCursorInfo(screen_, &hidden);
     shown_cursor_ = 0;
   }
-  // The smallest rectangle around what changed goes out in one call.
+  write_cells(model);
+  place_cursor(cursor);
+}
+
+// The smallest rectangle around what changed goes out in one call, on the
+// rows the window shows, where the layout places the screen.
+void WindowsTerminal::write_cells(const Console& model) {
   const auto& cells = model.cells();
   int top = SCREEN_ROWS;
   int bottom = -1;
   int left = SCREEN_COLUMNS;
   int right = -1;
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
+  for (int row = 0; row < layout_.shown_rows; ++row) {
     for (int col = 0; col < SCREEN_COLUMNS; ++col) {
       const size_t i = static_cast<size_t>(row * SCREEN_COLUMNS + col);
       if (drawn_ && cells[i] == shown_[i]) continue;
@@ -329,151 +329,146 @@ void WindowsTerminal::present(const Console& model) {
       right = std::max(right, col);
     }
   }
-  if (bottom >= 0) {
-    const int width = right - left + 1;
-    const int height = bottom - top + 1;
-    std::vector<CHAR_INFO> out(static_cast<size_t>(width * height));
-    for (int row = top; row <= bottom; ++row) {
-      for (int col = left; col <= right; ++col) {
-        const Cell& cell = cells[static_cast<size_t>(row * SCREEN_COLUMNS + col)];
-        CHAR_INFO& info = out[static_cast<size_t>((row - top) * width + (col - left))];
-        info.Char.UnicodeChar = glyph(cell.ch);
-        // The PC attribute byte is the console's own; its top bit is a bright
-        // background here, which the POSIX build does not show either.
-        WORD attr = cell.attr & 0x7F;
-        // A blank's foreground never shows: black, it spares a terminal
-        // behind the console (wine's) the change to light grey, which wine
-        // makes with a reset that loses the background.
-        if (cell.ch == 0x20 || cell.ch == 0 || cell.ch == 0xFF) attr &= 0x70;
-        info.Attributes = attr;
-      }
+  shown_ = cells;
+  drawn_ = true;
+  if (bottom < 0) return;
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  std::vector<CHAR_INFO> out(static_cast<size_t>(width * height));
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      const Cell& cell = cells[static_cast<size_t>(row * SCREEN_COLUMNS + col)];
+      CHAR_INFO& info = out[static_cast<size_t>((row - top) * width + (col - left))];
+      info.Char.UnicodeChar = glyph(cell.ch);
+      // The PC attribute byte is the console's own; its top bit is a bright
+      // background here, which the POSIX build does not show either.
+      WORD attr = cell.attr & 0x7F;
+      // A blank's foreground never shows: black, it spares a terminal
+      // behind the console (wine's) the change to light grey, which wine
+      // makes with a reset that loses the background.
+      if (cell.ch == 0x20 || cell.ch == 0 || cell.ch == 0xFF) attr &= 0x70;
+      info.Attributes = attr;
     }
-    SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
-                      static_cast<SHORT>(bottom)};
-    WriteConsoleOutputW(screen_, out.data(), {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0},
-                        &region);
-    shown_ = cells;
-    drawn_ = true;
   }
-  if (visible) {
-    const COORD place{static_cast<SHORT>(model.cursor_column() - 1),
-                      static_cast<SHORT>(model.cursor_row() - 1)};
+  const Place at = layout_.origin;
+  SMALL_RECT region{static_cast<SHORT>(at.column + left), static_cast<SHORT>(at.row + top),
+                    static_cast<SHORT>(at.column + right), static_cast<SHORT>(at.row + bottom)};
+  WriteConsoleOutputW(screen_, out.data(), {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0},
+                      &region);
+}
+
+// Shown or hidden, the cursor stands where the plan says: a hidden one on
+// the focus, for a screen reader to follow.
+void WindowsTerminal::place_cursor(const CursorPlan& cursor) {
+  if (cursor.place) {
+    const COORD place{static_cast<SHORT>(layout_.origin.column + cursor.place->column),
+                      static_cast<SHORT>(layout_.origin.row + cursor.place->row)};
     if (place.X != shown_cursor_place_.X || place.Y != shown_cursor_place_.Y) {
       SetConsoleCursorPosition(screen_, place);
       shown_cursor_place_ = place;
     }
-    if (shown_cursor_ != 1) {
-      SetConsoleCursorInfo(screen_, &cursor);
-      shown_cursor_ = 1;
-    }
+  }
+  if (cursor.visible && shown_cursor_ != 1) {
+    const CONSOLE_CURSOR_INFO shown{25, TRUE};
+    SetConsoleCursorInfo(screen_, &shown);
+    shown_cursor_ = 1;
   }
 }
 
-void WindowsTerminal::show_too_small() {
+void WindowsTerminal::show_notice(const std::vector<NoticeLine>& notice) {
   if (drawn_) return;
-  const std::string text = "Enlarge the window to " + std::to_string(SCREEN_COLUMNS) + "x" +
-                           std::to_string(SCREEN_ROWS) + " (now " + std::to_string(columns_) + "x" +
-                           std::to_string(rows_) + ")";
   const CONSOLE_CURSOR_INFO hidden{25, FALSE};
   SetConsoleCursorInfo(screen_, &hidden);
   shown_cursor_ = 0;
-  const int len = static_cast<int>(text.size());
-  const COORD place{static_cast<SHORT>(len < columns_ ? (columns_ - len) / 2 : 0),
-                    static_cast<SHORT>(rows_ / 2)};
-  DWORD written = 0;
-  WriteConsoleOutputCharacterA(screen_, text.data(),
-                               static_cast<DWORD>(std::min(len, std::max(columns_ - place.X, 0))), place,
-                               &written);
-  drawn_ = true;  // the message is up; the model is drawn anew once the window is large enough
+  for (const NoticeLine& line : notice) {
+    DWORD written = 0;
+    WriteConsoleOutputCharacterA(screen_, line.text.data(), static_cast<DWORD>(line.text.size()),
+                                 {static_cast<SHORT>(line.place.column), static_cast<SHORT>(line.place.row)},
+                                 &written);
+  }
+  drawn_ = true;  // the notice is up; the model is drawn anew once the window is large enough
   shown_cursor_place_ = {-1, -1};
 }
 
-uint8_t WindowsTerminal::next_key(const Console& model) {
-  for (;;) {
-    const InputEvent event = next_event(model);
-    if (const auto* key = std::get_if<uint8_t>(&event)) return *key;
-  }
+std::optional<InputEvent> WindowsTerminal::take_event() {
+  if (events_.empty()) return std::nullopt;
+  const InputEvent event = events_.front();
+  events_.pop_front();
+  return event;
 }
 
-InputEvent WindowsTerminal::next_event(const Console& model) {
-  check_signal();
-  present(model);
-  for (;;) {
-    if (!events_.empty()) {
-      const InputEvent event = events_.front();
-      events_.pop_front();
-      return event;
-    }
-    wait_for_input(model);
-  }
-}
+int WindowsTerminal::wait_ms() { return static_cast<int>(SIZE_CHECK_MS); }
 
-void WindowsTerminal::check_signal() {
-  if (const int number = signal_number.load(); number != 0) throw ConsoleSignal{number};
-}
-
-void WindowsTerminal::wait_for_input(const Console& model) {
+bool WindowsTerminal::wait(int timeout_ms) {
   const HANDLE handles[2] = {signal_event, input_};
-  const DWORD ready = WaitForMultipleObjects(2, handles, FALSE, SIZE_CHECK_MS);
-  if (ready == WAIT_FAILED) throw InputClosed{};
-  check_signal();
+  const DWORD ready =
+      WaitForMultipleObjects(2, handles, FALSE, timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms));
+  if (ready == WAIT_FAILED) return false;
   if (ready == WAIT_OBJECT_0 + 1) {
     INPUT_RECORD records[64];
     DWORD n = 0;
-    if (ReadConsoleInputW(input_, records, 64, &n) == 0) throw InputClosed{};
-    for (DWORD i = 0; i < n; ++i) {
-      // Without the mouse asked for, a mouse event put in all the same is nothing.
-      if (records[i].EventType == MOUSE_EVENT && mouse_) {
-        const MOUSE_EVENT_RECORD& mouse = records[i].Event.MouseEvent;
-        const auto event = mouse_event(
-            {mouse.dwMousePosition.X, mouse.dwMousePosition.Y, mouse.dwButtonState, mouse.dwEventFlags},
-            held_buttons_);
-        if ((mouse.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) == 0) held_buttons_ = mouse.dwButtonState;
-        if (event)
-          if (const auto click = click_of(*event)) events_.emplace_back(*click);
-        continue;
-      }
-      if (records[i].EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      const std::string bytes =
-          key_bytes({key.bKeyDown != 0, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
-                     key.dwControlKeyState});
-      for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat)
-        for (const char b : bytes) events_.emplace_back(static_cast<uint8_t>(b));
-    }
+    if (ReadConsoleInputW(input_, records, 64, &n) == 0) return false;
+    for (DWORD i = 0; i < n; ++i) read_event(records[i]);
   }
   // Size events and the time-out alike: the window may have changed.
   const COORD size = window_size(screen_);
-  if (size.X != columns_ || size.Y != rows_) {
-    take_size();
-    present(model);
-  }
-  // Keys typed on a screen too small to show the menus are not for them.
-  if (too_small_) events_.clear();
+  if (size.X != layout_.columns || size.Y != layout_.rows) resized_ = true;
+  return true;
 }
 
-void WindowsTerminal::run(const char* command_line) {
-  leave_console();
-  // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
-  const int status = run_as_job(command_line);
-  FlushConsoleInputBuffer(input_);
-  const std::string message = command_failure(command_line, status);
-  if (!message.empty()) {
-    // The message starts a line of its own even when the command's output did not end its last line.
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(user_screen_, &info) != 0 && info.dwCursorPosition.X != 0)
-      write_text(user_screen_, "\r\n");
-    write_text(user_screen_, message);
-    wait_for_any_key();
-    write_text(user_screen_, "\r\n");
-    FlushConsoleInputBuffer(input_);
+void WindowsTerminal::read_event(const INPUT_RECORD& record) {
+  // Without the mouse asked for, a mouse event put in all the same is nothing.
+  if (record.EventType == MOUSE_EVENT && mouse_) {
+    const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+    const auto event = mouse_event(
+        {mouse.dwMousePosition.X, mouse.dwMousePosition.Y, mouse.dwButtonState, mouse.dwEventFlags},
+        held_buttons_);
+    if ((mouse.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) == 0) held_buttons_ = mouse.dwButtonState;
+    if (event)
+      if (const auto click = click_of(*event, layout_.origin.row, layout_.origin.column))
+        events_.emplace_back(*click);
+    return;
   }
-  events_.clear();
+  if (record.EventType != KEY_EVENT) return;
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  const std::string bytes = key_bytes(key_event_of(key));
+  for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat)
+    for (const char b : bytes) events_.emplace_back(static_cast<uint8_t>(b));
+}
+
+Happenings WindowsTerminal::happenings() {
+  Happenings happened;
+  happened.ending = signal_number.load();
+  happened.resized = std::exchange(resized_, false);
+  return happened;
+}
+
+int WindowsTerminal::pending_ending() { return signal_number.load(); }
+
+void WindowsTerminal::hand_over() { leave_console(); }
+
+void WindowsTerminal::take_back(bool after_command) {
+  if (after_command) events_.clear();
   take_console();
-  check_signal();
 }
 
-// One key, in raw input of its own; the user's buffer stays shown.
+CommandRun WindowsTerminal::run_command(const char* command_line) {
+  // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
+  return {run_as_job(command_line), 0};
+}
+
+void WindowsTerminal::flush_keys() { FlushConsoleInputBuffer(input_); }
+
+void WindowsTerminal::show_failure(const std::string& message) {
+  // The message starts a line of its own even when the command's output did not end its last line.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(user_screen_, &info) != 0 && info.dwCursorPosition.X != 0)
+    write_text(user_screen_, "\r\n");
+  write_text(user_screen_, message);
+}
+
+void WindowsTerminal::end_failure() { write_text(user_screen_, "\r\n"); }
+
 void WindowsTerminal::wait_for_any_key() {
   SetConsoleMode(input_, program_input_mode(found_input_mode_, false));
   for (bool done = false; !done;) {
@@ -483,14 +478,9 @@ void WindowsTerminal::wait_for_any_key() {
     INPUT_RECORD records[16];
     DWORD n = 0;
     if (ReadConsoleInputW(input_, records, 16, &n) == 0) break;
-    for (DWORD i = 0; i < n; ++i) {
-      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      if (records[i].EventType == KEY_EVENT &&
-          !key_bytes({key.bKeyDown != 0, key.wVirtualKeyCode, static_cast<char16_t>(key.uChar.UnicodeChar),
-                      key.dwControlKeyState})
-               .empty())
+    for (DWORD i = 0; i < n; ++i)
+      if (records[i].EventType == KEY_EVENT && !key_bytes(key_event_of(records[i].Event.KeyEvent)).empty())
         done = true;
-    }
   }
   SetConsoleMode(input_, found_input_mode);
 }

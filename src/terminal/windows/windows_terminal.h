@@ -1,7 +1,8 @@
 // The utility in a Windows console: presents the console model as cells on a
-// screen buffer of its own, reads key events as the menus' key bytes and
-// mouse events as their clicks. The user's screen buffer, its cursor and the
-// input modes come back as they were, whatever ends the program.
+// screen buffer of its own where the session's layout places it, reads key
+// events as the menus' key bytes and mouse events as their clicks. The
+// user's screen buffer, its cursor and the input modes come back as they
+// were, whatever ends the program.
 #pragma once
 
 #include <windows.h>
@@ -9,18 +10,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "driver/setup.h"
+#include "present/layout.h"
+#include "present/session.h"
 #include "screen/console.h"
 
 namespace vsw::windows {
-
-// The console's own reason to end (Ctrl+Break, the window closing, logging
-// off); main returns 128 + number, as the POSIX build does for a signal.
-struct ConsoleSignal {
-  int number;
-};
 
 // Empty when the program can run here, else why it cannot.
 std::string console_problem();
@@ -30,9 +28,11 @@ std::string console_problem();
 // while the console is not taken.
 void give_console_back_now();
 
-// The Windows twin of the POSIX backend's Terminal: it shows the in-memory
-// Console on the Windows console and reads that console's events.
-class WindowsTerminal : public KeySource, public Shell {
+// The Windows backend, the POSIX terminal's twin: it shows the in-memory
+// Console on a screen buffer of its own and reads the console's events.
+// The console's control events (Ctrl+Break, the window closing, logging
+// off) are endings with the POSIX build's signal numbers.
+class WindowsTerminal : public Backend {
  public:
   // Takes the console over; only when console_problem() has found none.
   // With `mouse`, clicks and the wheel go to the menus; without, the mouse
@@ -42,27 +42,42 @@ class WindowsTerminal : public KeySource, public Shell {
   WindowsTerminal(const WindowsTerminal&) = delete;
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
-  // Presents the model, then waits for a key. Throws InputClosed when the
-  // input is gone, ConsoleSignal for the console's control events.
-  uint8_t next_key(const Console& model) override;
-  // The same, with the clicks and wheel steps the menus act on.
-  InputEvent next_event(const Console& model) override;
+  std::optional<InputEvent> take_event() override;
+  bool wait(int timeout_ms) override;
+  // The console sends no event for every new size: it is looked at this often.
+  int wait_ms() override;
+  Happenings happenings() override;
+  int pending_ending() override;
+  int ending_of_lost_input() override { return 0; }
+
+  const Layout& layout() const override { return layout_; }
+  // The buffer is cut to the window, so that nothing scrolls.
+  void take_size() override;
+  bool shows_highlight() const override { return true; }
+  void show(const Console& model, const CursorPlan& cursor) override;
+  void show_notice(const std::vector<NoticeLine>& notice) override;
+
+  void hand_over() override;
+  void stop() override {}  // the console has no stop
+  void take_back(bool after_command) override;
   // Runs the command through cmd.exe with the console handed back, and
   // waits until every process it started, children left behind included,
   // has ended.
-  void run(const char* command_line) override;
-  void present(const Console& model);
-  // Gives the console back; called at the end, and by the destructor.
-  void close();
+  CommandRun run_command(const char* command_line) override;
+  void flush_keys() override;
+  void show_failure(const std::string& message) override;
+  // One key, in raw input of its own; the user's buffer stays shown.
+  void wait_for_any_key() override;
+  void end_failure() override;
+
+  void close() override;
 
  private:
   void take_console();
   void leave_console();
-  void take_size();
-  void show_too_small();
-  void wait_for_input(const Console& model);
-  void wait_for_any_key();
-  void check_signal();
+  void read_event(const INPUT_RECORD& record);
+  void write_cells(const Console& model);
+  void place_cursor(const CursorPlan& cursor);
 
   HANDLE input_ = INVALID_HANDLE_VALUE;
   HANDLE user_screen_ = INVALID_HANDLE_VALUE;  // the buffer the program was started on
@@ -73,14 +88,12 @@ class WindowsTerminal : public KeySource, public Shell {
   DWORD held_buttons_ = 0;  // the mouse buttons down at the last mouse event
   bool set_up_ = false;
   bool away_ = false;
-  int columns_ = 0;
-  int rows_ = 0;
-  bool too_small_ = false;
-  bool drawn_ = false;  // shown_ holds what the buffer shows
+  Layout layout_;
+  bool resized_ = false;  // the window's size differs from the layout's
+  bool drawn_ = false;    // shown_ holds what the buffer shows (or the notice is up)
   std::array<Cell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
   int shown_cursor_ = -1;  // 1 shown, 0 hidden, -1 not known
   COORD shown_cursor_place_{-1, -1};
-  unsigned shown_bells_ = 0;
   std::deque<InputEvent> events_;
 };
 

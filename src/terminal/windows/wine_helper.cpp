@@ -7,8 +7,11 @@
 //                                    the mouse events each file "mouse" in
 //                                    the current folder names ("x y buttons
 //                                    flags" a line) into the console's
-//                                    input; ends with PROGRAM's status, and
-//                                    says whether the input modes came back
+//                                    input; for each file "cursor-asked" writes
+//                                    the shown buffer's cursor ("column row
+//                                    visible", 0-based) to the file "cursor";
+//                                    ends with PROGRAM's status, and says
+//                                    whether the input modes came back
 //   WRTSET.EXE (a copy)              a sibling: VSW_HELPER_SIBLING says which
 //     leave-child                    starts a child that lives on until the
 //                                    file "release" is in the current folder
@@ -51,6 +54,12 @@ DWORD start_self(const std::wstring& arguments, bool wait) {
   return code;
 }
 
+// The screen buffer the console shows: CONOUT$ is always the active one.
+HANDLE shown_buffer() {
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
 int ending(const std::string& how) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -61,8 +70,7 @@ int ending(const std::string& how) {
   GetConsoleMode(input, &after);
   const DWORD want = vsw::windows::found_input_mode_again(before);
   // The user's buffer is active again when writing to it through CONOUT$ reaches it.
-  const HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE active = shown_buffer();
   CONSOLE_SCREEN_BUFFER_INFO mine{};
   CONSOLE_SCREEN_BUFFER_INFO shown{};
   GetConsoleScreenBufferInfo(output, &mine);
@@ -105,6 +113,24 @@ void feed_mouse_events() {
   DeleteFileW(L"mouse");
 }
 
+// Where the cursor of the buffer the console shows stands: wine's terminal
+// output moves the terminal's cursor only while the console's is visible.
+void report_cursor() {
+  if (GetFileAttributesW(L"cursor-asked") == INVALID_FILE_ATTRIBUTES) return;
+  const HANDLE shown = shown_buffer();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  CONSOLE_CURSOR_INFO cursor{};
+  GetConsoleScreenBufferInfo(shown, &info);
+  GetConsoleCursorInfo(shown, &cursor);
+  CloseHandle(shown);
+  FILE* file = _wfopen(L"cursor.new", L"wb");
+  if (file == nullptr) return;
+  std::fprintf(file, "%d %d %d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y, cursor.bVisible ? 1 : 0);
+  std::fclose(file);
+  DeleteFileW(L"cursor-asked");
+  MoveFileExW(L"cursor.new", L"cursor", MOVEFILE_REPLACE_EXISTING);
+}
+
 int feed(int argc, wchar_t** argv) {
   std::wstring line;
   for (int i = 2; i < argc; ++i) line += (i > 2 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
@@ -117,7 +143,10 @@ int feed(int argc, wchar_t** argv) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD before = 0;
   GetConsoleMode(input, &before);
-  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) feed_mouse_events();
+  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+    feed_mouse_events();
+    report_cursor();
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   DWORD after = 0;

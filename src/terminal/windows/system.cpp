@@ -1,19 +1,24 @@
-// vswsetup for the Windows console.
+// The Windows system for the one main(): the console as the backend, the
+// output in UTF-8 for the whole run.
+#include "present/system.h"
+
 #include <windows.h>
 
-#include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "driver/setup.h"
-#include "screen/console.h"
-#include "settings/settings_record.h"
-#include "terminal/command_line.h"
 #include "terminal/windows/utf8_output.h"
 #include "terminal/windows/windows_terminal.h"
 
+namespace vsw {
 namespace {
+
+std::optional<windows::Utf8Output>& utf8_output() {
+  static std::optional<windows::Utf8Output> output;
+  return output;
+}
 
 // The sibling is looked for on PATH, where the program's own folder goes
 // last, so that the one beside it is found wherever the program was started
@@ -37,33 +42,21 @@ void find_sibling_on_path_only() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const vsw::windows::Utf8Output utf8;
-  const vsw::Command command = vsw::read_command_line(argc, argv);
-  if (!command.run) return command.status;
-  std::string problem = vsw::windows::console_problem();
-  std::optional<vsw::windows::WindowsTerminal> console;
-  if (problem.empty()) {
-    try {
-      console.emplace(command.mouse);
-    } catch (const std::exception& e) {
-      problem = e.what();
-    }
-  }
-  if (!problem.empty()) {
-    std::fprintf(stderr, "vswsetup: %s\n", problem.c_str());
-    return 1;
+SystemRun::SystemRun() { utf8_output().emplace(); }
+SystemRun::~SystemRun() { utf8_output().reset(); }
+
+std::unique_ptr<Backend> open_backend(const Command& command, std::string& problem) {
+  problem = windows::console_problem();
+  if (!problem.empty()) return nullptr;
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = std::make_unique<windows::WindowsTerminal>(command.mouse);
+  } catch (const std::exception& e) {
+    problem = e.what();
+    return nullptr;
   }
   find_sibling_on_path_only();
-  int status = 0;
-  try {
-    vsw::Console con(*console);
-    vsw::SettingsRecord record{};
-    status = vsw::run_setup(con, *console, record, command.start);
-    console->present(con);
-  } catch (const vsw::windows::ConsoleSignal& signal) {
-    status = 128 + signal.number;
-  }
-  console->close();
-  return status;
+  return backend;
 }
+
+}  // namespace vsw
