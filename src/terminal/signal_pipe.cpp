@@ -53,6 +53,11 @@ void note_signal(int number) {
 void on_fatal_signal(int number) {
   if ((taken != 0 || modes_taken != 0) && have_found_modes != 0)
     tcsetattr(STDIN_FILENO, TCSANOW, &found_modes);
+  // At a prompt of our own outside the screen, the line is ended as a key
+  // ends it, so that the shell's next output starts on a line of its own.
+  if (taken == 0 && modes_taken != 0) {
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, "\r\n", 2);
+  }
   // Written whole: the handler runs once, and a cut sequence would leave the
   // terminal in a state of its own.
   for (size_t done = 0; taken != 0 && done < restore_length;) {

@@ -153,7 +153,8 @@ TEST_P(PromptEndings, GiveTheModesBack) {
 
 INSTANTIATE_TEST_SUITE_P(AtThePrompt, PromptEndings,
                          ::testing::Values(PromptEnding{"Sigterm", SIGTERM, 128 + SIGTERM, true},
-                                           PromptEnding{"Sigusr1", SIGUSR1, -1, false}),
+                                           PromptEnding{"Sigusr1", SIGUSR1, -1, true},
+                                           PromptEnding{"Sigsegv", SIGSEGV, -1, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Endings while the sibling's job still has a process left: SIGTERM and
