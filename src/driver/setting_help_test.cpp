@@ -19,25 +19,6 @@ using namespace vsw::testkit;
 // F1 as the console delivers it.
 const Keys F1 = bytes({0, SCAN_HELP});
 
-// Whether the screen shows `text` on some row.
-bool shows(const Console& con, const std::string& text) {
-  for (int row = 1; row <= SCREEN_ROWS; ++row)
-    if (text_at(con, 1, row, SCREEN_COLUMNS).find(text) != std::string::npos) return true;
-  return false;
-}
-
-// Exactly the same: every cell's byte and attribute, the window, the
-// attribute the next write uses and the cursor.
-void expect_same_console(const Console& got, const Console& want, const std::string& what) {
-  expect_screens_alike(got, want, what);
-  EXPECT_TRUE(got.cells() == want.cells()) << what;
-  EXPECT_EQ(got.window(), want.window()) << what;
-  EXPECT_EQ(got.attribute(), want.attribute()) << what;
-  EXPECT_EQ(got.cursor_column(), want.cursor_column()) << what;
-  EXPECT_EQ(got.cursor_row(), want.cursor_row()) << what;
-  EXPECT_EQ(got.cursor_shape(), want.cursor_shape()) << what;
-}
-
 struct HelpCase {
   const char* where;
   Keys to;            // from the start to the highlighted item

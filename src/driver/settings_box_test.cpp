@@ -18,22 +18,6 @@ using namespace vsw::testkit;
 
 const Keys F2 = bytes({0, SCAN_SETTINGS});
 
-bool shows(const Console& con, const std::string& text) {
-  for (int row = 1; row <= SCREEN_ROWS; ++row)
-    if (text_at(con, 1, row, SCREEN_COLUMNS).find(text) != std::string::npos) return true;
-  return false;
-}
-
-void expect_same_console(const Console& got, const Console& want, const std::string& what) {
-  expect_screens_alike(got, want, what);
-  EXPECT_TRUE(got.cells() == want.cells()) << what;
-  EXPECT_EQ(got.window(), want.window()) << what;
-  EXPECT_EQ(got.attribute(), want.attribute()) << what;
-  EXPECT_EQ(got.cursor_column(), want.cursor_column()) << what;
-  EXPECT_EQ(got.cursor_row(), want.cursor_row()) << what;
-  EXPECT_EQ(got.cursor_shape(), want.cursor_shape()) << what;
-}
-
 struct Where {
   const char* what;
   Keys to;

@@ -36,6 +36,25 @@ inline std::string text_at(const Console& con, int col, int row, int len) {
   return s;
 }
 
+// Whether the screen shows `text` on some row.
+inline bool shows(const Console& con, const std::string& text) {
+  for (int row = 1; row <= SCREEN_ROWS; ++row)
+    if (text_at(con, 1, row, SCREEN_COLUMNS).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Exactly the same: every cell's byte and attribute, the window, the
+// attribute the next write uses and the cursor.
+inline void expect_same_console(const Console& got, const Console& want, const std::string& what) {
+  expect_screens_alike(got, want, what);
+  EXPECT_TRUE(got.cells() == want.cells()) << what;
+  EXPECT_EQ(got.window(), want.window()) << what;
+  EXPECT_EQ(got.attribute(), want.attribute()) << what;
+  EXPECT_EQ(got.cursor_column(), want.cursor_column()) << what;
+  EXPECT_EQ(got.cursor_row(), want.cursor_row()) << what;
+  EXPECT_EQ(got.cursor_shape(), want.cursor_shape()) << what;
+}
+
 // How many Downs move a menu's highlight from `from_row` to `to_row`: items
 // stand on every other row.
 inline int steps(int from_row, int to_row) { return (to_row - from_row) / 2; }
