@@ -1,4 +1,4 @@
-# The Windows zip: both programs side by side and the Windows readme, in a
+# The Windows zip: the three programs side by side and the Windows readme, in a
 # folder named like the zip.
 #   cmake --preset windows && cmake --build --preset windows
 #   (cd build-windows && cpack -G ZIP)   # vswsetup-<version>-win64.zip

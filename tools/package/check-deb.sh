@@ -3,7 +3,7 @@
 # preset: the system's shared libraries, the compiler and linker flags that
 # dpkg-buildflags gives, hardening included), checks what it holds and what
 # it depends on, runs lintian --pedantic on it and, as root under CI,
-# installs it, runs both programs from PATH and removes it again.
+# installs it, runs the programs from PATH and removes it again.
 #   tools/package/check-deb.sh [BUILD_DIR]    (build-deb in the repository by default; a
 #                                              folder of its own, configured afresh)
 # It installs what it needs (dpkg-dev, file, lintian) as install-deps.sh does.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the static, size-built programs (the app preset, as run.sh and the
 # benchmark use them) and packs them for any x86-64 Linux:
-# vswsetup-<version>-linux-x86_64.tar.gz with both programs, both manual
+# vswsetup-<version>-linux-x86_64.tar.gz with the three programs, their manual
 # pages, README.md and LICENSE. The programs are checked to need no shared
 # library. Prints the tarball's path last.
 #   tools/package/make-tarball.sh [BUILD_DIR]    (build-tarball in the repository by default)
