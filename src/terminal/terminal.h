@@ -87,6 +87,7 @@ class Terminal : public Backend {
   SignalPipe signals_;
   SignalSet signals_seen_ = 0;  // come and not yet answered
   std::string pending_;         // goes out before the next frame: the set-up of a terminal just taken
+  std::string failure_line_;    // the failure line last shown, shown again after a stop
   int shown_cursor_ = -1;       // 1 shown, 0 hidden, -1 not known
   bool message_shown_ = false;
   bool away_ = false;          // the terminal is handed over, to a command or for a stop

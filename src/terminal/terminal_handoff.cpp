@@ -84,6 +84,7 @@ void Terminal::show_failure(const std::string& message) {
   // the message starts a line of its own even when the command's output
   // did not end its last line.
   send(std::string(static_cast<size_t>(std::max(columns_now(), 0)), ' ') + "\r" + message);
+  failure_line_ = message;
 }
 
 void Terminal::end_failure() { send("\r\n"); }  // whatever runs next starts on a line of its own
@@ -113,6 +114,8 @@ void Terminal::wait_for_any_key() {
       signals_.stop_here();
       signals_seen_ |= signals_.drain();
       signals_seen_ &= ~STOP_AND_CONTINUE;
+      // The shell wrote over the line while stopped: it asks for the key again.
+      show_failure(failure_line_);
     }
     if ((signals & STOP_AND_CONTINUE) != 0) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
     if (key.take()) break;

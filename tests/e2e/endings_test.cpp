@@ -304,5 +304,37 @@ TEST(Stop, ThatTheSystemDiscardsLeavesTheMenusUsable) {
   EXPECT_TRUE(s.shows_model()) << "the keys reach the menus";
 }
 
+// Stopped at the failure line and brought back with "fg", the program shows
+// that line again where the shell left the cursor: the key it waits for
+// would otherwise be asked for by nothing on the screen.
+TEST(Stop, AtTheFailureLineShowsItAgainOnContinue) {
+  Session s;
+  s.install_fake_sibling("exit 3");
+  // The job's shell reports the stop on lines of its own, as an interactive one does.
+  pty::Launch launch = as_shell_job(s.launch());
+  launch.argv[2] = "set -m; \"$0\"; printf '\\n[1]+  Stopped\\n'; kill -STOP $$; fg; exit $?";
+  ASSERT_TRUE(s.start(launch));
+  s.press(DOWN * 6 + ENTER);
+  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
+  ASSERT_TRUE(s.shows_text(prompt));
+  pty::PtyTerminal& t = s.term();
+  ASSERT_TRUE(
+      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
+                   WAIT, "the prompt's raw modes"));
+  const pid_t job = pty::foreground_group(t.pid());
+  ASSERT_GT(job, 0);
+  const JobGuard guard(job);
+  ASSERT_TRUE(stop_job(t, job));
+  t.send_signal(SIGCONT);
+  ASSERT_TRUE(t.wait_until(
+      [&](const pty::PtyTerminal& term) {
+        return term.row_text(term.cursor_row()).find(prompt) != std::string::npos;
+      },
+      WAIT, "the failure line on the cursor's row after the continue"))
+      << t.dump();
+  s.press_unseen(ENTER);
+  EXPECT_TRUE(s.shows_model(MAIN_MENU_AREA)) << "a key returns to the menus";
+}
+
 }  // namespace
 }  // namespace vsw::e2e
