@@ -244,7 +244,7 @@ TEST(WineSave, ASiblingCmdCannotFindIsReportedWithItsStatus) {
   fs::copy_file(WINDOWS_PROGRAMS / "vswsetup.exe", alone);
   ASSERT_TRUE(start_under_wine(s, alone));
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.shows_text("WRTSET.EXE ended with status 9009. Press any key to return."));
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE was not found on PATH (status 9009). Press any key to return."));
   EXPECT_EQ(hex_of(file_content(s.work() / HANDOFF_FILE)), hex_of(DEFAULT_FILE_IMAGE));
   s.press_unseen(character('x'));
   EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
@@ -515,6 +515,19 @@ TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
   ASSERT_TRUE(start_under_wine(s, launch));
   s.press(TO_SAVE + ENTER);
   ASSERT_TRUE(s.shows_text("WRTSET.EXE was interrupted. Press any key to return."));
+  s.press_unseen(character('x'));
+  EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+}
+
+// A sibling that was found and ends with cmd.exe's status for a missing
+// command is reported with its status alone, not as missing.
+TEST(WineSave, ASiblingFoundThatEndsWith9009IsNotReportedAsNotFound) {
+  Session s;
+  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "ends-9009");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE ended with status 9009. Press any key to return."));
   s.press_unseen(character('x'));
   EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
 }
