@@ -17,8 +17,11 @@ namespace vsw {
 inline constexpr Window MAIN_AREA = {5, 4, 25, 24};
 // The category box, as painting it left it, for the category loop to resume in.
 inline constexpr Window CATEGORY_BOX = menu_box(CATEGORY_COLUMN);
-// The dialog box and its shadow, cleared in blue when the dialog closes.
-inline constexpr Window DIALOG_ERASE = {19, 4, 76, 23};
+// The dialog box and its shadow, cleared in blue when the dialog closes: the
+// box's columns down to the shadow's last row. The shadow's left column lies
+// on the main menu's box and shadow, which are painted again after it.
+inline constexpr Window DIALOG_ERASE = {DIALOG_BOX.left, DIALOG_BOX.top, DIALOG_BOX.right,
+                                        DIALOG_SHADOW.bottom};
 
 // What a branch of the main loop ends in.
 enum class Outcome : uint8_t { main_menu, shutdown };

@@ -66,11 +66,11 @@ void draw_exit_dialog(Console& con) {
   con.write_formatted("%s", EXIT_PROMPT.data());
 }
 
-// Whether a left click lands on `words` of the prompt, as the dialog shows it;
-// the dialog's clearing area starts at the dialog box's corner.
+// Whether a left click lands on `words` of the prompt, as the dialog shows it
+// in its box.
 bool clicked_on(const Click& click, std::string_view words) {
-  const int start = DIALOG_ERASE.left + EXIT_PROMPT_COLUMN - 1 + static_cast<int>(EXIT_PROMPT.find(words));
-  return click.button == Click::Button::left && click.row == DIALOG_ERASE.top + EXIT_PROMPT_ROW - 1 &&
+  const int start = DIALOG_BOX.left + EXIT_PROMPT_COLUMN - 1 + static_cast<int>(EXIT_PROMPT.find(words));
+  return click.button == Click::Button::left && click.row == DIALOG_BOX.top + EXIT_PROMPT_ROW - 1 &&
          click.column >= start && click.column < start + static_cast<int>(words.size());
 }
 

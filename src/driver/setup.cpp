@@ -9,12 +9,13 @@
 
 namespace vsw {
 
-std::string command_failure(const char* command_line, int code) {
+std::string command_failure(const char* command_line, int code, bool not_found) {
   if (code == 0) return {};
   if (code == -1) return std::string(command_line) + " could not be run. Press any key to return.";
-  // The shell's status for a command it cannot find; the line fits 80 columns.
-  if (code == 127)
-    return std::string(command_line) + " was not found on PATH (status 127). Press any key to return.";
+  // The line fits 80 columns with either system's status.
+  if (not_found)
+    return std::string(command_line) + " was not found on PATH (status " + std::to_string(code) +
+           "). Press any key to return.";
   // SIGINT, or on Windows Ctrl+C or Ctrl+Break, which the backend reports as it.
   if (code == 128 + 2) return std::string(command_line) + " was interrupted. Press any key to return.";
   return std::string(command_line) + " ended with status " + std::to_string(code) +

@@ -23,8 +23,10 @@ inline constexpr const char* SIBLING_COMMAND = "WRTSET.EXE";
 
 // What a shell says after `command_line` ended with `code` (its exit status,
 // 128 + N after signal N, -1 when it could not be started), before it waits
-// for a key: empty after a good run, which comes back at once.
-std::string command_failure(const char* command_line, int code);
+// for a key: empty after a good run, which comes back at once. `not_found`:
+// the shell could not find the command, which each system's shell reports
+// with a status of its own (127 for /bin/sh, 9009 for cmd.exe).
+std::string command_failure(const char* command_line, int code, bool not_found);
 
 // Runs the utility on `con` until one of its ways out; `record` is the
 // working record, made from `start` at the start: DEFAULT_SETTINGS, or a

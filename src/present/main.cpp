@@ -6,11 +6,11 @@
 #include <string>
 
 #include "driver/setup.h"
+#include "present/command_line.h"
 #include "present/session.h"
 #include "present/system.h"
 #include "screen/console.h"
 #include "settings/settings_record.h"
-#include "terminal/command_line.h"
 
 int main(int argc, char** argv) {
   const vsw::SystemRun system;

@@ -84,7 +84,7 @@ void Session::run(const char* command_line) {
   const CommandRun ran = backend_.run_command(command_line);
   backend_.flush_keys();
   if (ran.ending != 0) throw Ending{ran.ending};
-  const std::string message = command_failure(command_line, ran.status);
+  const std::string message = command_failure(command_line, ran.status, ran.not_found);
   if (!message.empty()) {
     backend_.show_failure(message);
     backend_.wait_for_any_key();

@@ -34,8 +34,9 @@ struct Happenings {
 
 // What a command's run ended in.
 struct CommandRun {
-  int status = 0;  // as command_failure() takes it
-  int ending = 0;  // an ending that came while it ran, passed on to it
+  int status = 0;          // as command_failure() takes it
+  int ending = 0;          // an ending that came while it ran, passed on to it
+  bool not_found = false;  // the shell could not find the command
 };
 
 // What each system gives the session.

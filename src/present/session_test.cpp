@@ -145,6 +145,15 @@ TEST_F(SessionTest, TheSiblingRunsInItsSequence) {
         "failure: WRTSET.EXE ended with status 3. Press any key to return.", "key", "end", "flush",
         "take_back after"},
        0},
+      // Each system's shell has a status of its own for a command it cannot
+      // find: the backend says which, the text is the same.
+      {"a run not found",
+       0,
+       {9009, 0, true},
+       {"pending", "hand_over", "run", "flush",
+        "failure: WRTSET.EXE was not found on PATH (status 9009). Press any key to return.", "key", "end",
+        "flush", "take_back after"},
+       0},
       {"an ending before", 1, {0, 0}, {"pending"}, 1},
       {"an ending during", 0, {129, 15}, {"pending", "hand_over", "run", "flush"}, 15},
   };

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "present/command_line.h"
 #include "present/session.h"
-#include "terminal/command_line.h"
 
 namespace vsw {
 

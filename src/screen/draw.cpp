@@ -63,7 +63,7 @@ void draw_menu_box(Console& con, int16_t column) {
 }
 
 void draw_dialog_box(Console& con) {
-  shadow_and_box(con, {18, 5, 75, 23}, {19, 4, 76, 22});
+  shadow_and_box(con, DIALOG_SHADOW, DIALOG_BOX);
   corners(con, 57, 19);
   for (int col = 3; col <= 56; ++col) {
     put_glyph(con, col, 1, GLYPH_HORIZONTAL);

@@ -71,6 +71,8 @@ CommandRun Terminal::run_command(const char* command_line) {
       }};
   CommandRun ran;
   ran.status = run_with_own_folder_on_path(command_line, STDIN_FILENO, endings, &ran.ending);
+  // The shell's status for a command it cannot find.
+  ran.not_found = ran.status == 127;
   // Colours the command left set would show through what comes next.
   send(plain_text_);
   signals_.stops_at_once(false);

@@ -1,8 +1,10 @@
 #include "e2e/e2e_support.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -224,6 +226,16 @@ std::string Session::press_unseen(const Key& key) { return testkit::press(term_,
                       WAIT, "the normal screen with the cursor visible");
   if (!shown) return ::testing::AssertionFailure() << shown.report;
   return ::testing::AssertionSuccess();
+}
+
+CommandOutput run_shell_command(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed: " + command};
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 }  // namespace vsw::e2e

@@ -199,4 +199,12 @@ int row_containing(const pty::PtyTerminal& term, const std::string& text);
 inline std::string file_content(const std::filesystem::path& file) { return testkit::read_file(file); }
 inline std::string hex_of(const std::string& bytes) { return testkit::hex(bytes); }
 
+// What `command`, run by /bin/sh, wrote to its standard output, and its
+// exit status: -1 where it did not exit, or could not be started.
+struct CommandOutput {
+  int status;
+  std::string out;
+};
+CommandOutput run_shell_command(const std::string& command);
+
 }  // namespace vsw::e2e

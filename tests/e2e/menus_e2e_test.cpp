@@ -2,9 +2,7 @@
 // paged settings chosen from their last pages, and "~" as the way out of a
 // value menu. After every key the screen must equal the in-memory console.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -120,15 +118,8 @@ std::string reported_value(const std::string& report, const std::string& setting
 }
 
 // The real sibling run again by hand in `dir`: its exit status and its report.
-std::pair<int, std::string> run_sibling_in(const fs::path& dir, const fs::path& sibling) {
-  const std::string command = "cd '" + dir.string() + "' && '" + sibling.string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+CommandOutput run_sibling_in(const fs::path& dir, const fs::path& sibling) {
+  return run_shell_command("cd '" + dir.string() + "' && '" + sibling.string() + "' 2>&1");
 }
 
 class LastPages : public ::testing::TestWithParam<LastPageChoice> {};

@@ -21,11 +21,9 @@
 //   buffer back, wine repaints only the cells of the user's buffer that hold
 //   text, so the menus show through the sibling's output and the shell's screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <termios.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,14 +134,8 @@ TEST(WineStartUp, ShowsTheConsolesScreenCellForCellInItsColours) {
 TEST(WineStartUp, WithoutAConsoleSaysSoAndEndsWithStatusOne) {
   const std::string command =
       "WINEDEBUG=-all wine '" + (WINDOWS_PROGRAMS / "vswsetup.exe").string() + "' </dev/null 2>&1";
-  FILE* run = popen(command.c_str(), "r");
-  ASSERT_NE(run, nullptr);
-  std::string out;
-  char buffer[256];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
-  const int status = pclose(run);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  const auto [status, out] = run_shell_command(command);
+  EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("vswsetup: needs a console: standard input and output must be a console window"),
             std::string::npos)
       << out;
@@ -173,15 +165,9 @@ TEST(WineCommandLine, ReadsAsThePosixBuildDoes) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
     const std::string command = "WINEDEBUG=-all wine '" + (WINDOWS_PROGRAMS / c.program).string() + "' " +
                                 c.args + " </dev/null 2>&1";
-    FILE* run = popen(command.c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    std::string out;
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
-    const int status = pclose(run);
+    auto [status, out] = run_shell_command(command);
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    EXPECT_EQ(status, c.status) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
   }
 }
@@ -244,7 +230,7 @@ TEST(WineSave, ASiblingCmdCannotFindIsReportedWithItsStatus) {
   fs::copy_file(WINDOWS_PROGRAMS / "vswsetup.exe", alone);
   ASSERT_TRUE(start_under_wine(s, alone));
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.shows_text("WRTSET.EXE ended with status 9009. Press any key to return."));
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE was not found on PATH (status 9009). Press any key to return."));
   EXPECT_EQ(hex_of(file_content(s.work() / HANDOFF_FILE)), hex_of(DEFAULT_FILE_IMAGE));
   s.press_unseen(character('x'));
   EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
@@ -519,6 +505,19 @@ TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
   EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
 }
 
+// A sibling that was found and ends with cmd.exe's status for a missing
+// command is reported with its status alone, not as missing.
+TEST(WineSave, ASiblingFoundThatEndsWith9009IsNotReportedAsNotFound) {
+  Session s;
+  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "ends-9009");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE ended with status 9009. Press any key to return."));
+  s.press_unseen(character('x'));
+  EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+}
+
 // A WRTSET.EXE left in the working folder, where TEMP.FIL is written, does
 // not run: the one beside the program does.
 TEST(WineSave, ASiblingPlantedInTheWorkingFolderDoesNotRun) {
@@ -554,13 +553,8 @@ TEST(WineFiles, ANameOutsideTheAnsiCodePageIsReadAndShownAsItIs) {
   const std::string command = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
                               (WINDOWS_PROGRAMS / "WRTSET.EXE").string() + "' " + cyrillic +
                               " </dev/null 2>&1";
-  FILE* run = popen(command.c_str(), "r");
-  ASSERT_NE(run, nullptr);
-  std::string out;
-  char buffer[256];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
-  const int status = pclose(run);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  const auto [status, out] = run_shell_command(command);
+  EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Settings read from " + cyrillic + "."), std::string::npos) << out;
   // And on the console, in a session of its own.
   Session reader;
@@ -578,11 +572,7 @@ TEST(WineFiles, ANameOutsideTheAnsiCodePageIsReadAndShownAsItIs) {
   EXPECT_TRUE(missing.shows_text("vswsetup: caf\xc3\xa9.fil: cannot be read"));
   const std::string cafe = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
                            (WINDOWS_PROGRAMS / "vswsetup.exe").string() + "' caf\xc3\xa9.fil </dev/null 2>&1";
-  FILE* cafe_run = popen(cafe.c_str(), "r");
-  ASSERT_NE(cafe_run, nullptr);
-  std::string said;
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, cafe_run)) > 0;) said.append(buffer, n);
-  pclose(cafe_run);
+  const std::string said = run_shell_command(cafe).out;
   EXPECT_NE(said.find("caf\xc3\xa9.fil: cannot be read"), std::string::npos) << said;
 }
 
@@ -613,13 +603,7 @@ TEST(WineFiles, VswctlSetsAndGetsUnderANameOutsideTheAnsiCodePage) {
     const std::string command = "cd '" + s.work().string() + "' && WINEDEBUG=-all wine '" +
                                 (WINDOWS_PROGRAMS / "vswctl.exe").string() + "' " + arguments +
                                 " </dev/null 2>&1";
-    FILE* run = popen(command.c_str(), "r");
-    std::string out;
-    if (run == nullptr) return std::make_pair(-1, out);
-    char buffer[256];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, run)) > 0;) out.append(buffer, n);
-    const int status = pclose(run);
-    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+    return run_shell_command(command);
   };
   const auto [set_status, set_said] = run_ctl("set --file " + cyrillic + " emulation=IBM");
   EXPECT_EQ(set_status, 0) << set_said;

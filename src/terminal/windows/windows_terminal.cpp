@@ -108,17 +108,21 @@ std::wstring wide(const char* text) {
 // full path of the first one PATH holds: the current folder, where TEMP.FIL
 // is written and others may write, is not looked in, even by a command
 // processor that does not know NoDefaultCurrentDirectoryInExePath (wine's).
-std::wstring found_on_path(const std::wstring& line) {
+// `missing` is set where the bare name is on no folder of PATH.
+std::wstring found_on_path(const std::wstring& line, bool& missing) {
+  missing = false;
   const size_t end = line.find(L' ');
   const std::wstring name = line.substr(0, end);
   if (name.empty() || name.find_first_of(L"\\/:\"") != std::wstring::npos) return line;
   std::wstring path(32767, L'\0');
   const DWORD path_length = GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+  missing = path_length == 0;
   if (path_length == 0 || path_length >= path.size()) return line;
   path.resize(path_length);
   std::wstring full(MAX_PATH, L'\0');
   const DWORD length =
       SearchPathW(path.c_str(), name.c_str(), L".exe", static_cast<DWORD>(full.size()), full.data(), nullptr);
+  missing = length == 0;
   if (length == 0 || length >= full.size()) return line;
   full.resize(length);
   return L"\"" + full + L"\"" + (end == std::wstring::npos ? L"" : line.substr(end));
@@ -129,10 +133,10 @@ std::wstring found_on_path(const std::wstring& line) {
 // started and left running would write over the menus and take their keys.
 // Returns the exit status of the command processor, 128 + 2 where Ctrl+C or
 // Ctrl+Break ended it, as the POSIX build reports SIGINT, and -1 where it
-// could not be started.
-int run_as_job(const char* command_line) {
+// could not be started; `missing` as found_on_path() sets it.
+int run_as_job(const char* command_line, bool& missing) {
   std::wstring line =
-      L"\"" + command_processor() + L"\" /d /c \"" + found_on_path(wide(command_line)) + L"\"";
+      L"\"" + command_processor() + L"\" /d /c \"" + found_on_path(wide(command_line), missing) + L"\"";
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
   if (job != nullptr && port != nullptr) {
@@ -453,8 +457,14 @@ void WindowsTerminal::take_back(bool after_command) {
 }
 
 CommandRun WindowsTerminal::run_command(const char* command_line) {
-  // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find ends with 9009.
-  return {run_as_job(command_line), 0};
+  // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find
+  // ends with 9009, which is the command's own status where PATH holds it.
+  constexpr int CMD_NOT_FOUND = 9009;
+  bool missing = false;
+  CommandRun ran;
+  ran.status = run_as_job(command_line, missing);
+  ran.not_found = missing && ran.status == CMD_NOT_FOUND;
+  return ran;
 }
 
 void WindowsTerminal::flush_keys() { FlushConsoleInputBuffer(input_); }

@@ -17,6 +17,8 @@
 //                                    file "release" is in the current folder
 //     planted                        one that must not run
 //     interrupted                    one that ends as Ctrl+C ends a process
+//     ends-9009                      one that ends with the status cmd.exe
+//                                    gives a command it cannot find
 #include <windows.h>
 
 #include <cstdio>
@@ -167,6 +169,7 @@ int sibling(const std::string& kind) {
   }
   // As Windows ends a process that Ctrl+C or Ctrl+Break reached.
   if (kind == "interrupted") ExitProcess(0xC000013A);
+  if (kind == "ends-9009") return 9009;
   std::printf("helper sibling: %s ran\n", kind.c_str());
   return 0;
 }

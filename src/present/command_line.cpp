@@ -1,4 +1,4 @@
-#include "terminal/command_line.h"
+#include "present/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
