@@ -533,6 +533,22 @@ TEST(WineSave, ASiblingPlantedInTheWorkingFolderDoesNotRun) {
   EXPECT_TRUE(s.shows_model());
 }
 
+// Nowhere on PATH, not even beside the program, a WRTSET.EXE left in the
+// working folder still does not run: the sibling is reported not found.
+TEST(WineSave, ASiblingOnlyPlantedInTheWorkingFolderDoesNotRun) {
+  Session s;
+  const fs::path alone = s.bin() / "vswsetup.exe";
+  fs::copy_file(WINDOWS_PROGRAMS / "vswsetup.exe", alone);
+  fs::copy_file(HELPER, s.work() / "WRTSET.EXE");
+  pty::Launch launch = wine_launch(s, alone);
+  launch.env.emplace_back("VSW_HELPER_SIBLING", "planted");
+  ASSERT_TRUE(start_under_wine(s, launch));
+  s.term().mark();
+  s.press(TO_SAVE + ENTER);
+  ASSERT_TRUE(s.shows_text("WRTSET.EXE was not found on PATH (status 9009). Press any key to return."));
+  EXPECT_EQ(words_of(s.term().output_since_mark()).find("planted ran"), std::string::npos);
+}
+
 // Names outside any ANSI code page: the program resumes from one, the
 // sibling reads one, and a message names one as it is.
 TEST(WineFiles, ANameOutsideTheAnsiCodePageIsReadAndShownAsItIs) {

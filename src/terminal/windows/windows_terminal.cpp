@@ -128,15 +128,22 @@ std::wstring found_on_path(const std::wstring& line, bool& missing) {
   return L"\"" + full + L"\"" + (end == std::wstring::npos ? L"" : line.substr(end));
 }
 
+// cmd.exe's status for a name it cannot find.
+constexpr int CMD_NOT_FOUND = 9009;
+
 // Runs the command line through the command processor in a job of its own
 // and waits until no process of the job is left: a child the command
 // started and left running would write over the menus and take their keys.
 // Returns the exit status of the command processor, 128 + 2 where Ctrl+C or
 // Ctrl+Break ended it, as the POSIX build reports SIGINT, and -1 where it
-// could not be started; `missing` as found_on_path() sets it.
+// could not be started, or CMD_NOT_FOUND without running anything where
+// `missing` (as found_on_path() sets it) says PATH does not hold it.
 int run_as_job(const char* command_line, bool& missing) {
-  std::wstring line =
-      L"\"" + command_processor() + L"\" /d /c \"" + found_on_path(wide(command_line), missing) + L"\"";
+  const std::wstring found = found_on_path(wide(command_line), missing);
+  // On no folder of PATH, the command processor would look in the current
+  // folder after all: the command is not run, and reads as not found.
+  if (missing) return CMD_NOT_FOUND;
+  std::wstring line = L"\"" + command_processor() + L"\" /d /c \"" + found + L"\"";
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
   if (job != nullptr && port != nullptr) {
@@ -457,9 +464,8 @@ void WindowsTerminal::take_back(bool after_command) {
 }
 
 CommandRun WindowsTerminal::run_command(const char* command_line) {
-  // cmd.exe runs it, as the POSIX build's shell does; a name it cannot find
-  // ends with 9009, which is the command's own status where PATH holds it.
-  constexpr int CMD_NOT_FOUND = 9009;
+  // cmd.exe runs it, as the POSIX build's shell does. 9009 is a command's
+  // own status where PATH holds it; not found, it is never run.
   bool missing = false;
   CommandRun ran;
   ran.status = run_as_job(command_line, missing);
