@@ -37,8 +37,9 @@ constexpr const char* USAGE =
     "sends nothing to the printer. A site with a program that programs its\n"
     "printers puts that program on PATH as WRTSET.EXE.\n"
     "\n"
-    "Exit status: 0 after EXIT, --help or --version; 1 when FILE cannot be\n"
-    "used or the terminal cannot be; 2 for a bad command line.\n"
+    "Exit status: 0 after EXIT, ~ in a value menu, Escape at the too-small\n"
+    "notice, --help or --version; 1 when FILE cannot be used or the terminal\n"
+    "cannot be; 2 for a bad command line; 128+N when signal N ends it.\n"
     "More in the manual page (man vswsetup), on Windows in README.txt.\n";
 
 // The options of our own, in the order Command reads them from Parsed::given.
