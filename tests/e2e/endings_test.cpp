@@ -113,6 +113,23 @@ INSTANTIATE_TEST_SUITE_P(MasterClosed, HangUps,
 
 // Endings at the prompt after a failed sibling, where the program waits for
 // a key in raw modes of its own on the shell's screen.
+// The failure line of a sibling that exits 3, and the key it waits for.
+const std::string FAILURE_PROMPT =
+    std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
+
+// SAVE, then the failure line shown and its wait for a key begun, in raw modes of its own.
+::testing::AssertionResult reaches_the_failure_prompt(Session& s) {
+  s.press(DOWN * 6 + ENTER);
+  if (::testing::AssertionResult shown = s.shows_text(FAILURE_PROMPT); !shown) return shown;
+  pty::PtyTerminal& t = s.term();
+  if (const pty::WaitResult raw = t.wait_until(
+          [&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); }, WAIT,
+          "the prompt's raw modes");
+      !raw)
+    return ::testing::AssertionFailure() << raw.report;
+  return ::testing::AssertionSuccess();
+}
+
 struct PromptEnding {
   const char* name;
   int signal;
@@ -129,14 +146,9 @@ TEST_P(PromptEndings, GiveTheModesBack) {
   Session s;
   s.install_fake_sibling("exit 3");
   ASSERT_TRUE(s.start());
-  s.press(DOWN * 6 + ENTER);
-  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
-  ASSERT_TRUE(s.shows_text(prompt));
+  ASSERT_TRUE(reaches_the_failure_prompt(s));
   pty::PtyTerminal& t = s.term();
-  ASSERT_TRUE(
-      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
-                   WAIT, "the prompt's raw modes"));
-  const int row = row_containing(t, prompt);
+  const int row = row_containing(t, FAILURE_PROMPT);
   t.send_signal(ending.signal);
   const pty::ExitStatus status = t.wait_exit(WAIT);
   ASSERT_TRUE(status.ended) << t.dump();
@@ -314,13 +326,8 @@ TEST(Stop, AtTheFailureLineShowsItAgainOnContinue) {
   pty::Launch launch = as_shell_job(s.launch());
   launch.argv[2] = "set -m; \"$0\"; printf '\\n[1]+  Stopped\\n'; kill -STOP $$; fg; exit $?";
   ASSERT_TRUE(s.start(launch));
-  s.press(DOWN * 6 + ENTER);
-  const std::string prompt = std::string(SIBLING_COMMAND) + " ended with status 3. Press any key to return.";
-  ASSERT_TRUE(s.shows_text(prompt));
+  ASSERT_TRUE(reaches_the_failure_prompt(s));
   pty::PtyTerminal& t = s.term();
-  ASSERT_TRUE(
-      t.wait_until([&](const pty::PtyTerminal&) { return !same_modes(t.initial_modes(), t.current_modes()); },
-                   WAIT, "the prompt's raw modes"));
   const pid_t job = pty::foreground_group(t.pid());
   ASSERT_GT(job, 0);
   const JobGuard guard(job);
@@ -328,7 +335,7 @@ TEST(Stop, AtTheFailureLineShowsItAgainOnContinue) {
   t.send_signal(SIGCONT);
   ASSERT_TRUE(t.wait_until(
       [&](const pty::PtyTerminal& term) {
-        return term.row_text(term.cursor_row()).find(prompt) != std::string::npos;
+        return term.row_text(term.cursor_row()).find(FAILURE_PROMPT) != std::string::npos;
       },
       WAIT, "the failure line on the cursor's row after the continue"))
       << t.dump();
