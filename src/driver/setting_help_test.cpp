@@ -70,21 +70,7 @@ TEST(Help, AnyKeyClosesTheBoxLeavingTheScreenAsItWasAndIsDropped) {
   const Keys shift_tab = bytes({0, SCAN_SHIFT_TAB});
   const Keys ctrl_2 = bytes({0, SCAN_CTRL_2});
   const Keys closers[] = {character('x'), DOWN, ENTER, LEFT, ESCAPE, F1, shift_tab, ctrl_2};
-  for (const HelpCase& c : HELP_CASES) {
-    const Model before(c.to);
-    const Model moved(c.to + DOWN);
-    for (const Keys& closer : closers) {
-      const std::string what = std::string(c.where) + ", closed by " + names(closer);
-      SCOPED_TRACE(what);
-      const Model after(c.to + F1 + closer);
-      ASSERT_FALSE(after.ended);
-      expect_same_console(after.con, before.con, what);
-      // The navigator goes on where it was: Down moves the highlight as without F1.
-      const Model then(c.to + F1 + closer + DOWN);
-      expect_same_console(then.con, moved.con, what + ", then Down");
-      EXPECT_EQ(then.record, moved.record);
-    }
-  }
+  for (const HelpCase& c : HELP_CASES) expect_each_key_closes_the_box(c.to, F1, closers, c.where);
 }
 
 TEST(Help, TheBoxPutsBackAWindowAndAttributeLeftByALeftCommit) {

@@ -81,20 +81,7 @@ TEST(SettingsBox, AnyKeyClosesItLeavingTheScreenAsItWasAndIsDropped) {
   // Extended keys whose scan byte is no printable character too, so that a
   // box that dropped only the lead byte would leave a key behind.
   const Keys closers[] = {character('x'), ENTER, DOWN, LEFT, F2, bytes({0, 15}), bytes({0, 3})};
-  for (const Where& w : PLACES) {
-    const Model before(w.to);
-    const Model moved(w.to + DOWN);
-    for (const Keys& closer : closers) {
-      const std::string what = std::string(w.what) + ", closed by " + names(closer);
-      SCOPED_TRACE(what);
-      const Model after(w.to + F2 + closer);
-      ASSERT_FALSE(after.ended);
-      expect_same_console(after.con, before.con, what);
-      const Model then(w.to + F2 + closer + DOWN);
-      expect_same_console(then.con, moved.con, what + ", then Down");
-      EXPECT_EQ(then.record, moved.record);
-    }
-  }
+  for (const Where& w : PLACES) expect_each_key_closes_the_box(w.to, F2, closers, w.what);
 }
 
 }  // namespace

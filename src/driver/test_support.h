@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,25 @@ inline void expect_same_console(const Console& got, const Console& want, const s
   EXPECT_EQ(got.cursor_column(), want.cursor_column()) << what;
   EXPECT_EQ(got.cursor_row(), want.cursor_row()) << what;
   EXPECT_EQ(got.cursor_shape(), want.cursor_shape()) << what;
+}
+
+// A box that `opener` shows over the screen `to` leads to: each of `closers`
+// takes it away without a trace and is itself dropped, so that the navigator
+// goes on where it was (Down moves the highlight as without the box).
+inline void expect_each_key_closes_the_box(const Keys& to, const Keys& opener, std::span<const Keys> closers,
+                                           const std::string& where) {
+  const Model before(to);
+  const Model moved(to + DOWN);
+  for (const Keys& closer : closers) {
+    const std::string what = where + ", closed by " + names(closer);
+    SCOPED_TRACE(what);
+    const Model after(to + opener + closer);
+    ASSERT_FALSE(after.ended);
+    expect_same_console(after.con, before.con, what);
+    const Model then(to + opener + closer + DOWN);
+    expect_same_console(then.con, moved.con, what + ", then Down");
+    EXPECT_EQ(then.record, moved.record);
+  }
 }
 
 // How many Downs move a menu's highlight from `from_row` to `to_row`: items

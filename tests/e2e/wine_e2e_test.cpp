@@ -493,29 +493,28 @@ TEST(WineSave, TheMenusComeBackOnlyOnceTheSiblingsChildHasEnded) {
   EXPECT_TRUE(s.shows_model()) << "the menu takes keys again";
 }
 
-// A sibling that Ctrl+C ended is reported as interrupted, in words.
-TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
+// SAVE with the helper playing the sibling `sibling`: its ending is told by
+// `line`, and a key brings the menus back.
+void expect_sibling_ending_reads(const char* sibling, const std::string& line) {
   Session s;
   pty::Launch launch = wine_launch(s, with_helper_sibling(s));
-  launch.env.emplace_back("VSW_HELPER_SIBLING", "interrupted");
+  launch.env.emplace_back("VSW_HELPER_SIBLING", sibling);
   ASSERT_TRUE(start_under_wine(s, launch));
   s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.shows_text("WRTSET.EXE was interrupted. Press any key to return."));
+  ASSERT_TRUE(s.shows_text(line));
   s.press_unseen(character('x'));
   EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+}
+
+// A sibling that Ctrl+C ended is reported as interrupted, in words.
+TEST(WineSave, ASiblingEndedByCtrlCIsReportedAsInterrupted) {
+  expect_sibling_ending_reads("interrupted", "WRTSET.EXE was interrupted. Press any key to return.");
 }
 
 // A sibling that was found and ends with cmd.exe's status for a missing
 // command is reported with its status alone, not as missing.
 TEST(WineSave, ASiblingFoundThatEndsWith9009IsNotReportedAsNotFound) {
-  Session s;
-  pty::Launch launch = wine_launch(s, with_helper_sibling(s));
-  launch.env.emplace_back("VSW_HELPER_SIBLING", "ends-9009");
-  ASSERT_TRUE(start_under_wine(s, launch));
-  s.press(TO_SAVE + ENTER);
-  ASSERT_TRUE(s.shows_text("WRTSET.EXE ended with status 9009. Press any key to return."));
-  s.press_unseen(character('x'));
-  EXPECT_TRUE(s.shows_model()) << "the menus drawn anew";
+  expect_sibling_ending_reads("ends-9009", "WRTSET.EXE ended with status 9009. Press any key to return.");
 }
 
 // A WRTSET.EXE left in the working folder, where TEMP.FIL is written, does
